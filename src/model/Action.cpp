@@ -1,0 +1,7 @@
+#include "model/Action.h"
+
+namespace dovu {
+
+Action::~Action() = default;
+
+} // namespace dovu

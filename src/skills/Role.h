@@ -1,0 +1,20 @@
+#ifndef KRASP_SKILLS_ROLE_H
+#define KRASP_SKILLS_ROLE_H
+
+// The role layer: roles by player number. Its constructor builds the whole
+// chain of player layers and gives their data its initial values.
+
+#include <string>
+
+#include "skills/KRASPAction.h"
+
+class Role : public KRASPAction
+{
+public:
+  Role(std::string teamName, std::string confFile, std::string host, int port, int unum);
+
+  void init() override {}
+  void think() override {}
+};
+
+#endif

@@ -1,0 +1,250 @@
+#pragma once
+// A small world for the localiser's tests: the singletons it reads, filled
+// from server messages written in the tests, and a localiser whose inner
+// state the tests may look at.
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <Eigen/Core>
+#include <unistd.h>
+
+#include "comm/AgentSocketComm.h"
+#include "localisation/KalmanLocalizer.h"
+#include "model/AgentModel.h"
+#include "model/Geometry.h"
+#include "model/WorldModel.h"
+#include "parser/PortableParser.h"
+#include "perception/Cochlea.h"
+#include "runtime/Clock.h"
+#include "runtime/Conf.h"
+#include "runtime/RC3DClock.h"
+#include "runtime/Singleton.h"
+
+namespace loctest {
+
+using namespace dovu;
+
+const double degree = 3.141592653589793 / 180.0;
+const std::string ourTeam = "krasp";
+
+/// Opens the localiser's inner state to the tests.
+class ProbeLocalizer : public KalmanLocalizer
+{
+public:
+  using KalmanLocalizer::d_globalTransform;
+  using KalmanLocalizer::d_localTransform;
+  using KalmanLocalizer::d_newVision;
+  using KalmanLocalizer::d_objectById;
+  using KalmanLocalizer::d_orientation;
+  using KalmanLocalizer::d_positionTransform;
+  using KalmanLocalizer::d_xAxisCrossPairs;
+  using KalmanLocalizer::d_xAxisPairs;
+  using KalmanLocalizer::d_yAxisPairs;
+};
+
+/// Parses one message text as the server connection does.
+inline rf<Predicate> parseMessage(std::string const &text)
+{
+  PortableParser parser;
+  parser.reset();
+  bool complete = false;
+  for (char c : text)
+    if (!complete)
+      complete = parser.feed(c);
+  if (!complete)
+    parser.feed('\n');
+  return parser.getTop();
+}
+
+/// A polar sighting "(pol r h v)" with the angles in degrees.
+inline std::string pol(Eigen::Vector3d const &polar)
+{
+  std::ostringstream s;
+  s.precision(10);
+  s << "(pol " << polar(0) << " " << polar(1) / degree << " " << polar(2) / degree << ")";
+  return s.str();
+}
+
+inline Eigen::Vector3d vec(double x, double y, double z) { return Eigen::Vector3d(x, y, z); }
+
+inline Vector6d state(double x, double y, double z, double vx, double vy, double vz)
+{
+  Vector6d s;
+  s << x, y, z, vx, vy, vz;
+  return s;
+}
+
+inline Eigen::Vector3d positionOf(rf<Distribution> const &d)
+{
+  Eigen::VectorXd m = d->getMean();
+  return m.head<3>();
+}
+
+inline bool finite(rf<Distribution> const &d)
+{
+  return d->getMean().allFinite() && d->getCovariance().allFinite();
+}
+
+/// The torso-to-field rotation of an upright agent facing `yaw` (0 along +x).
+inline Eigen::Matrix3d uprightFacing(double yaw)
+{
+  Eigen::Matrix3d r;
+  double a = yaw - 3.141592653589793 / 2;
+  r << std::cos(a), -std::sin(a), 0, std::sin(a), std::cos(a), 0, 0, 0, 1;
+  return r;
+}
+
+/// The singletons the localiser reads, made afresh for every test.
+class World
+{
+public:
+  explicit World(int unum = 1, int players = 11, std::string const &bodyFile = "")
+  {
+    initParserTable();
+    char name[] = "/tmp/krasp-localizer-XXXXXX";
+    int fd = mkstemp(name);
+    if (fd >= 0)
+      close(fd);
+    d_confFile = name;
+    {
+      std::ofstream out(d_confFile);
+      if (bodyFile.empty())
+        out << "<conf><parameters><numberofplayers>" << players
+            << "</numberofplayers></parameters></conf>\n";
+      else
+      {
+        std::ifstream in(bodyFile);
+        std::stringstream body;
+        body << in.rdbuf();
+        out << body.str();
+      }
+    }
+    Singleton<Conf>::install(std::unique_ptr<Conf>(new Conf(d_confFile)));
+    Singleton<AgentSocketComm>::initialize();
+    Singleton<WorldModel>::initialize();
+    Singleton<Cochlea>::initialize();
+    Singleton<Cochlea>::getInstance().setTeamName(ourTeam);
+    Singleton<WorldModel>::getInstance().setTeamName(ourTeam);
+    Singleton<Clock>::initialize<RC3DClock>();
+    Singleton<AgentModel>::initialize();
+    Singleton<AgentModel>::getInstance().setUnum(unum);
+    if (!bodyFile.empty())
+      Singleton<AgentModel>::getInstance().initBody();
+  }
+
+  ~World()
+  {
+    Singleton<AgentModel>::destroy();
+    Singleton<Clock>::destroy();
+    Singleton<Cochlea>::destroy();
+    Singleton<WorldModel>::destroy();
+    Singleton<AgentSocketComm>::destroy();
+    Singleton<Conf>::destroy();
+    std::remove(d_confFile.c_str());
+  }
+
+  /// Takes in one message as the main loop does, up to the body model.
+  void perceive(std::string const &text)
+  {
+    rf<Predicate> root = parseMessage(text);
+    Singleton<Cochlea>::getInstance().update(root);
+    Singleton<Clock>::getInstance().update();
+    Singleton<WorldModel>::getInstance().update();
+    Singleton<AgentModel>::getInstance().update();
+  }
+
+private:
+  std::string d_confFile;
+};
+
+/// One server message, written the way the server does.
+class Message
+{
+public:
+  Message(double now, std::string const &playMode = "PlayOn", std::string const &side = "left")
+    : d_now(now), d_playMode(playMode), d_side(side)
+  {
+  }
+
+  Message &gyro(Eigen::Vector3d const &degreesPerSecond)
+  {
+    std::ostringstream s;
+    s << "(GYR (n torso) (rt " << degreesPerSecond(0) << " " << degreesPerSecond(1) << " "
+      << degreesPerSecond(2) << "))";
+    d_gyro = s.str();
+    return *this;
+  }
+
+  /// A flag, goal post or the ball ("F1L", "G2R", "B") at a polar place.
+  Message &see(std::string const &name, Eigen::Vector3d const &polar)
+  {
+    d_seen.push_back("(" + name + " " + pol(polar) + ")");
+    return *this;
+  }
+
+  /// A player: its head and any limbs ("lfoot", "rlowerarm", ...).
+  Message &player(std::string const &team, int number, Eigen::Vector3d const &head,
+                  std::vector<std::pair<std::string, Eigen::Vector3d>> const &limbs = {})
+  {
+    std::ostringstream s;
+    s << "(P (team " << team << ") (id " << number << ") (head " << pol(head) << ")";
+    for (auto const &limb : limbs)
+      s << " (" << limb.first << " " << pol(limb.second) << ")";
+    s << ")";
+    d_seen.push_back(s.str());
+    return *this;
+  }
+
+  /// A field line between two polar end points.
+  Message &line(Eigen::Vector3d const &from, Eigen::Vector3d const &to)
+  {
+    d_seen.push_back("(L " + pol(from) + " " + pol(to) + ")");
+    return *this;
+  }
+
+  /// No vision in this message.
+  Message &blind()
+  {
+    d_blind = true;
+    return *this;
+  }
+
+  std::string text() const
+  {
+    std::ostringstream s;
+    s.precision(10);
+    s << "(time (now " << d_now << "))(GS (unum 1) (team " << d_side << ") (t 0) (pm " << d_playMode << "))"
+      << d_gyro;
+    if (!d_blind)
+    {
+      s << "(See";
+      for (std::string const &seen : d_seen)
+        s << " " << seen;
+      s << ")";
+    }
+    return s.str();
+  }
+
+private:
+  double d_now;
+  std::string d_playMode;
+  std::string d_side;
+  std::string d_gyro = "(GYR (n torso) (rt 0 0 0))";
+  std::vector<std::string> d_seen;
+  bool d_blind = false;
+};
+
+/// The polar sighting of a field point by an upright agent at `position`
+/// facing `yaw`, its camera at the torso.
+inline Eigen::Vector3d sightOf(Eigen::Vector3d const &field, Eigen::Vector3d const &position, double yaw)
+{
+  Eigen::Vector3d torso = uprightFacing(yaw).transpose() * (field - position);
+  return cartesianToPolar(torso);
+}
+
+} // namespace loctest
