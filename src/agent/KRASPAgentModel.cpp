@@ -132,9 +132,6 @@ Eigen::VectorXd KRASPAgentModel::getJointAngles() const
 void KRASPAgentModel::updateFilteredAcceleration()
 {
   Eigen::Vector3d const a = toTeamAxes(Singleton<AgentModel>::getInstance().getAccelerometer());
-  // A reading that is not finite would stay in the filter for good: skip it.
-  if (!a.allFinite())
-    return;
   for (int i = 0; i < 3; ++i)
     filteredAcceleration(i) = newWeight * a(i) + oldWeight * filteredAcceleration(i);
 }

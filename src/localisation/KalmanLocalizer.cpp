@@ -221,8 +221,8 @@ void KalmanLocalizer::addGlobalMeasurement(rf<DynamicObjectInfo> const &object,
   }
   // A measurement the estimate cannot take (not finite, or a singular sum)
   // leaves the object as it was.
-  if (object->globalState->fuse(measurement))
-    object->positionValid = true;
+  if ((*object).globalState->fuse(measurement))
+    (*object).positionValid = true;
   else
     std::cerr << "(KalmanLocalizer::addGlobalMeasurement) Measurement rejected" << std::endl;
 }

@@ -67,7 +67,7 @@ void KalmanLocalizer::updateSelf()
   d_me->globalState->predict(identity6, d_selfNoise);
 
   if (d_newVision)
-    for (rf<ObjectInfo> const &l : d_landmarks)
+    for (rf<ObjectInfo> &l : d_landmarks)
     {
       if (!l->visible)
         continue;
@@ -144,7 +144,7 @@ void KalmanLocalizer::updatePlayers()
   stateOf(d_me->globalState, self, selfCov);
   Eigen::Matrix3d const O3 = d_orientation.topLeftCorner<3, 3>();
 
-  for (rf<PlayerInfo> const &o : d_players)
+  for (rf<PlayerInfo> &o : d_players)
   {
     Vector6d const before = meanOf(o->globalState);
     Eigen::Vector3d const u = -0.1 * before.tail<3>();

@@ -81,7 +81,7 @@ void KalmanLocalizer::updateFrames()
 
   static const Eigen::MatrixXd lost = lostVariance * Eigen::MatrixXd::Identity(6, 6);
 
-  for (rf<ObjectInfo> const &o : d_objects)
+  for (rf<ObjectInfo> &o : d_objects)
   {
     Vector6d m;
     Matrix6d P;

@@ -124,7 +124,7 @@ void KalmanLocalizer::updateRaw()
   double const now = world.getTime();
   auto fresh = [&](Cochlea::InfoID id) { return now - cochlea.getTimestamp(id) < freshness; };
 
-  for (rf<ObjectInfo> const &o : d_objects)
+  for (rf<ObjectInfo> &o : d_objects)
   {
     o->visible = false;
     if (o->isPlayer)
@@ -142,7 +142,7 @@ void KalmanLocalizer::updateRaw()
   for (Eigen::Vector3d const &e : endPolar)
     endCartesian.push_back(polarToCartesian(e));
 
-  for (rf<ObjectInfo> const &o : d_objects)
+  for (rf<ObjectInfo> &o : d_objects)
   {
     if (o->isPlayer)
     {

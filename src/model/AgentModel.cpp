@@ -157,7 +157,7 @@ double AgentModel::buildBodyPart(XMLNode element, rf<Joint> parent)
   return buildBodyPart(element, parent, path);
 }
 
-double AgentModel::buildBodyPart(XMLNode element, rf<Joint> const &parent, std::vector<xmlNodePtr> &path)
+double AgentModel::buildBodyPart(XMLNode element, rf<Joint> parent, std::vector<xmlNodePtr> &path)
 {
   Singleton<Conf>::getInstance();
   Singleton<Cochlea>::getInstance();

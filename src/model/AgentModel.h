@@ -125,7 +125,7 @@ public:
   double getReferenceTime() const { return d_referenceTime; }
 
 private:
-  double buildBodyPart(XMLNode element, rf<Joint> const &parent, std::vector<xmlNodePtr> &path);
+  double buildBodyPart(XMLNode element, rf<Joint> parent, std::vector<xmlNodePtr> &path);
   rf<Joint> readJoint(XMLNode element);
   XMLNode farSideElement(XMLNode jointElement, rf<Joint> const &joint,
                          std::vector<xmlNodePtr> const &path) const;

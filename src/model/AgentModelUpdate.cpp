@@ -88,12 +88,13 @@ void AgentModel::updatePosture(bool extrapolate, rf<BodyPart> start, bool readSe
     if (Limb *limb = dynamic_cast<Limb *>(part))
     {
       Eigen::Matrix4d const &T = limb->getTransform();
-      for (rf<Joint> const &joint : limb->getJoints())
+      for (rf<Joint> const &handle : limb->getJoints())
       {
+        Joint *joint = handle.get();
         Eigen::Matrix4d TJ = T;
         TJ.col(3).head<3>() = T.topLeftCorner<3, 3>() * joint->getAnchor1() + T.col(3).head<3>();
         joint->setTransform(TJ);
-        queue.push_back(joint.get());
+        queue.push_back(joint);
       }
       continue;
     }
@@ -116,14 +117,14 @@ void AgentModel::updatePosture(bool extrapolate, rf<BodyPart> start, bool readSe
     }
     double const theta = joint->getAngleValue();
 
-    rf<BodyPart> const &farSide = joint->getFarSide();
-    DOVU_ASSERT(farSide.get());
+    BodyPart *farSide = joint->getFarSide().get();
+    DOVU_ASSERT(farSide);
     Eigen::Matrix4d local = Eigen::Matrix4d::Identity();
     Eigen::Matrix3d const R = axisRotation(joint->getAxis(), theta);
     local.topLeftCorner<3, 3>() = R;
     local.col(3).head<3>() = R * -joint->getAnchor2();
     farSide->setTransform(joint->getTransform() * local);
-    queue.push_back(farSide.get());
+    queue.push_back(farSide);
   }
 }
 

@@ -233,8 +233,12 @@ TEST(LegInverseKinematics, ReferenceSolutions)
     EXPECT_EQ(out[0], 99); // the side entry belongs to the caller
     const double expected[] = {c.hipYaw, n, c.hipPitch, c.knee, c.anklePitch, n};
     for (int k = 0; k < 6; ++k)
+    {
       if (!std::isnan(expected[k]))
+      {
         EXPECT_NEAR(out[k + 1], expected[k], c.tol) << "element " << k + 1;
+      }
+    }
   }
 }
 

@@ -33,8 +33,6 @@ struct Driver
   }
 };
 
-int hundredths(double t) { return static_cast<int>(std::lround(t * 100)); }
-
 // ---------------------------------------------------------------- phase timing
 
 TEST(WalkEngineTiming, TimelineAfterReset)
@@ -300,7 +298,9 @@ TEST(WalkEnginePlanning, FirstPlanAfterTheWeightShift)
   EXPECT_NEAR(d.w.nextInitialState[3], -d.w.initialState[3], 1e-12);
   EXPECT_EQ(d.w.plannedSupport[0], 0);
   if (!Variant::alt)
+  {
     EXPECT_NEAR(d.w.plannedSupport[1], 0.0918, 5e-5);
+  }
   EXPECT_EQ(d.w.plannedSupport[1], d.w.nextSupportY);
   EXPECT_EQ(d.w.previousSupport[0], 0);
   EXPECT_EQ(d.w.previousSupport[1], 0);
@@ -622,7 +622,7 @@ TEST(WalkEngineLegs, SpeedsAlternateUnderAConstantErrorAndAreClamped)
       {2, {100, 0, 100, 0}},
       {-3, {-150, 0, -150, 0}},
       {10, {351.77, 148.23, 351.77, 148.23}},
-      {-20, {-351.77, -351.77 * 0 - 648.23 < -351.77 ? -351.77 : 0, -351.77, -351.77}},
+      {-20, {-351.77, -351.77, -351.77, -351.77}}, // -1000, then -1000 + 351.77: both beyond
   };
   for (const Case &c : cases)
   {
@@ -682,8 +682,10 @@ TEST(WalkEngineLegs, NonFiniteMeasuredAnglesNeverReachTheOutput)
       }
     }
     if (std::isnan(bad))
+    {
       for (double s : d.speeds)
         EXPECT_EQ(s, 0); // no direction can be told from a NaN
+    }
     // Readings come back: the engine was not poisoned.
     for (double &a : d.angles)
       a = 0;

@@ -3,6 +3,8 @@
 
 #include <stdexcept>
 
+#include <Eigen/Geometry>
+
 #include "LocalizerWorld.h"
 #include "localisation/FrameMath.h"
 
@@ -12,7 +14,7 @@ using namespace loctest;
 TEST(KalmanLocalizerConstruction, ElevenPlayersFillEveryObjectId)
 {
   World world(1);
-  ProbeLocalizer loc;
+  ProbeLocalizer &loc = world.makeLocalizer();
   for (int id = 0; id < 32; ++id)
   {
     ASSERT_TRUE(loc.getObject(static_cast<Types::Object>(id))) << id;
@@ -31,7 +33,7 @@ TEST(KalmanLocalizerConstruction, ElevenPlayersFillEveryObjectId)
 TEST(KalmanLocalizerConstruction, NinePlayers)
 {
   World world(3, 9);
-  ProbeLocalizer loc;
+  ProbeLocalizer &loc = world.makeLocalizer();
   ASSERT_EQ(loc.getPlayers().size(), 20u);
   ASSERT_EQ(loc.getTeamMates().size(), 9u);
   ASSERT_EQ(loc.getOpponents().size(), 11u);
@@ -47,7 +49,7 @@ TEST(KalmanLocalizerConstruction, NinePlayers)
 TEST(KalmanLocalizerConstruction, LookupsOutsideTheListsFindNothing)
 {
   World world(2, 9);
-  ProbeLocalizer loc;
+  ProbeLocalizer &loc = world.makeLocalizer();
   EXPECT_FALSE(loc.getObject(Types::NOBJECTS));
   EXPECT_FALSE(loc.getObject(static_cast<Types::Object>(-1)));
   EXPECT_FALSE(loc.getObject(static_cast<Types::Object>(1000)));
@@ -89,7 +91,7 @@ TEST(KalmanLocalizerConstruction, OwnNumberWithoutARecordIsRejected)
 TEST(KalmanLocalizerConstruction, InitialTransformsFaceTheOpponentsGoal)
 {
   World world(1);
-  ProbeLocalizer loc;
+  ProbeLocalizer &loc = world.makeLocalizer();
   Eigen::Matrix4d G = loc.getGlobalTransform();
   EXPECT_TRUE(framemath::applyPoint(G, vec(0, 1, 0)).isApprox(vec(1, 0, 0)));
   EXPECT_TRUE(framemath::applyPoint(G, vec(1, 0, 0)).isApprox(vec(0, -1, 0)));
@@ -101,7 +103,7 @@ TEST(KalmanLocalizerConstruction, InitialTransformsFaceTheOpponentsGoal)
 TEST(KalmanLocalizerConstruction, LandmarksSitAtTheirFieldPlaces)
 {
   World world(1);
-  ProbeLocalizer loc;
+  ProbeLocalizer &loc = world.makeLocalizer();
   struct Case
   {
     int id;
@@ -128,7 +130,7 @@ TEST(KalmanLocalizerConstruction, LandmarksSitAtTheirFieldPlaces)
 TEST(KalmanLocalizerConstruction, PairListsAlongTheFieldAxes)
 {
   World world(1);
-  ProbeLocalizer loc;
+  ProbeLocalizer &loc = world.makeLocalizer();
   auto pos = [](rf<ObjectInfo> const &o) { return positionOf(o->globalState); };
   ASSERT_EQ(loc.d_yAxisPairs.size(), 4u);
   ASSERT_EQ(loc.d_xAxisPairs.size(), 4u);
@@ -156,7 +158,7 @@ TEST(KalmanLocalizerConstruction, PairListsAlongTheFieldAxes)
 TEST(KalmanLocalizerQueries, GoalsInTheFieldFrame)
 {
   World world(1);
-  ProbeLocalizer loc;
+  ProbeLocalizer &loc = world.makeLocalizer();
   EXPECT_EQ(loc.getTheirGoalGlobal(), vec(15, 0, 0));
   EXPECT_EQ(loc.getOurGoalGlobal(), vec(-15, 0, 0));
 }
@@ -164,7 +166,7 @@ TEST(KalmanLocalizerQueries, GoalsInTheFieldFrame)
 TEST(KalmanLocalizerQueries, GoalsInTheLocalFrameAfterTheFrameStep)
 {
   World world(1);
-  ProbeLocalizer loc;
+  ProbeLocalizer &loc = world.makeLocalizer();
   // Before any frame step every local state is zero: no direction.
   EXPECT_TRUE(loc.getForwardDirectionLocal().allFinite());
   EXPECT_TRUE(loc.getGoalLineDirectionLocal().allFinite());
@@ -180,7 +182,7 @@ TEST(KalmanLocalizerQueries, GoalsInTheLocalFrameAfterTheFrameStep)
 TEST(KalmanLocalizerMeasurement, NullMeasurementChangesNothing)
 {
   World world(1);
-  ProbeLocalizer loc;
+  ProbeLocalizer &loc = world.makeLocalizer();
   rf<DynamicObjectInfo> ball = loc.getBall();
   rf<Distribution> measurement = new NormalDistribution(6);
   struct Case
@@ -201,7 +203,7 @@ TEST(KalmanLocalizerMeasurement, NullMeasurementChangesNothing)
 TEST(KalmanLocalizerMeasurement, FusesIntoTheEstimate)
 {
   World world(1);
-  ProbeLocalizer loc;
+  ProbeLocalizer &loc = world.makeLocalizer();
   rf<DynamicObjectInfo> ball = loc.getBall();
   ball->globalState->init(state(0, 0, 0, 0, 0, 0), Matrix6d::Identity());
   rf<NormalDistribution> m = new NormalDistribution(6);
@@ -214,7 +216,7 @@ TEST(KalmanLocalizerMeasurement, FusesIntoTheEstimate)
 TEST(KalmanLocalizerMeasurement, NonFiniteMeasurementIsRejected)
 {
   World world(1);
-  ProbeLocalizer loc;
+  ProbeLocalizer &loc = world.makeLocalizer();
   rf<DynamicObjectInfo> ball = loc.getBall();
   ball->globalState->init(state(1, 1, 0, 0, 0, 0), Matrix6d::Identity());
   rf<NormalDistribution> m = new NormalDistribution(6);
@@ -229,7 +231,7 @@ TEST(KalmanLocalizerMeasurement, NonFiniteMeasurementIsRejected)
 TEST(KalmanLocalizerBeam, ResetsPoseAndBall)
 {
   World world(1);
-  ProbeLocalizer loc;
+  ProbeLocalizer &loc = world.makeLocalizer();
   Eigen::Matrix4d initial = loc.d_orientation;
   loc.getBall()->globalState->init(state(3, 3, 0, 1, 1, 0), 5 * Matrix6d::Identity());
 

@@ -48,7 +48,7 @@ Message seeing(double now, std::vector<std::string> const &names, Eigen::Vector3
 TEST(KalmanLocalizerUpdate, NewVisionOnlyWithAFreshVisionMessage)
 {
   World world(1);
-  ProbeLocalizer loc;
+  ProbeLocalizer &loc = world.makeLocalizer();
   Message withVision = Message(10.0).see("B", vec(2, 0, 0));
 
   world.perceive(withVision.text());
@@ -71,7 +71,7 @@ TEST(KalmanLocalizerUpdate, NewVisionOnlyWithAFreshVisionMessage)
 TEST(KalmanLocalizerUpdate, ReplayedMessageIsNoNewVisionAndStaysFinite)
 {
   World world(1);
-  ProbeLocalizer loc;
+  ProbeLocalizer &loc = world.makeLocalizer();
   Eigen::Vector3d const at(-5, 2, 0);
   Message m = seeing(20.0, {"F1L", "F2L", "G1L", "G2L", "F1R", "G1R"}, at, 0.3);
   m.see("B", sightOf(vec(-3, 2, 0), at, 0.3)).player("others", 4, sightOf(vec(-2, 0, 0.5), at, 0.3));
@@ -117,7 +117,7 @@ TEST(KalmanLocalizerUpdate, SightingsMapToRecordsBySide)
   {
     SCOPED_TRACE(std::string(c.side) + " " + c.seen);
     World world(1);
-    ProbeLocalizer loc;
+    ProbeLocalizer &loc = world.makeLocalizer();
     world.perceive(Message(5.0, "PlayOn", c.side).see(c.seen, vec(6, 0.2, 0)).text());
     loc.update();
     for (rf<ObjectInfo> const &l : loc.getLandmarks())
@@ -128,7 +128,7 @@ TEST(KalmanLocalizerUpdate, SightingsMapToRecordsBySide)
 TEST(KalmanLocalizerUpdate, SideNotYetKnownReadsAsTheRightSide)
 {
   World world(1);
-  ProbeLocalizer loc;
+  ProbeLocalizer &loc = world.makeLocalizer();
   ASSERT_EQ(SWorldModel::getInstance().getTeamSide(), 2);
   EXPECT_EQ(loc.getCochleaIdForObject(loc.getObject(Types::FLAG1US)), Cochlea::iFlag2R);
   EXPECT_EQ(loc.getCochleaIdForObject(loc.getObject(Types::GOAL2THEM)), Cochlea::iGoal1L);
@@ -149,7 +149,7 @@ TEST(KalmanLocalizerUpdate, FreshnessOfASighting)
   {
     SCOPED_TRACE(c.later);
     World world(1);
-    ProbeLocalizer loc;
+    ProbeLocalizer &loc = world.makeLocalizer();
     world.perceive(Message(8.0).see("B", vec(3, 0, 0)).text());
     loc.update();
     if (c.later > 0)
@@ -172,7 +172,7 @@ TEST(KalmanLocalizerUpdate, CornerFlagAveragedWithNearbyLineEnds)
   {
     SCOPED_TRACE(c.endAngle);
     World world(1);
-    ProbeLocalizer loc;
+    ProbeLocalizer &loc = world.makeLocalizer();
     world.perceive(Message(3.0).see("F1L", vec(5, 0, 0)).line(vec(5, c.endAngle, 0), vec(12, 1.2, 0)).text());
     loc.update();
     rf<ObjectInfo> flag = loc.getObject(Types::FLAG1US);
@@ -186,7 +186,7 @@ TEST(KalmanLocalizerUpdate, CornerFlagAveragedWithNearbyLineEnds)
 TEST(KalmanLocalizerUpdate, GoalPostsAreNotAveragedWithLines)
 {
   World world(1);
-  ProbeLocalizer loc;
+  ProbeLocalizer &loc = world.makeLocalizer();
   world.perceive(Message(3.0).see("G1L", vec(5, 0, 0)).line(vec(5, 0.02, 0), vec(12, 1.2, 0)).text());
   loc.update();
   EXPECT_TRUE(positionOf(loc.getObject(Types::GOAL1US)->rawMeasurement).isApprox(vec(0, 5, 0)));
@@ -195,7 +195,7 @@ TEST(KalmanLocalizerUpdate, GoalPostsAreNotAveragedWithLines)
 TEST(KalmanLocalizerUpdate, RawMeasurementNoiseAndVelocity)
 {
   World world(1);
-  ProbeLocalizer loc;
+  ProbeLocalizer &loc = world.makeLocalizer();
   Eigen::Vector3d const s1(4, 0.3, -0.1), s2(4.06, 0.3, -0.1);
   world.perceive(Message(1.0).see("B", s1).text());
   loc.update();
@@ -225,7 +225,7 @@ TEST(KalmanLocalizerUpdate, RawMeasurementNoiseAndVelocity)
 TEST(KalmanLocalizerUpdate, SightingStampedTwiceInOneMessageHasUnknownVelocity)
 {
   World world(1);
-  ProbeLocalizer loc;
+  ProbeLocalizer &loc = world.makeLocalizer();
   world.perceive(Message(1.0).see("B", vec(4, 0, 0)).text());
   loc.update();
   // Two ball sightings: the second stamp comes 0 s after the first.
@@ -241,7 +241,7 @@ TEST(KalmanLocalizerUpdate, SightingStampedTwiceInOneMessageHasUnknownVelocity)
 TEST(KalmanLocalizerUpdate, OwnRecordAndLimbs)
 {
   World world(1);
-  ProbeLocalizer loc;
+  ProbeLocalizer &loc = world.makeLocalizer();
   std::vector<std::pair<std::string, Eigen::Vector3d>> limbs = {
     {"llowerarm", vec(3, 0.1, 0)}, {"rfoot", vec(3.2, 0.05, -0.2)}};
   world.perceive(Message(2.0)
@@ -271,13 +271,13 @@ TEST(KalmanLocalizerUpdate, OwnRecordAndLimbs)
 TEST(KalmanLocalizerOrientation, GyroscopeStepWithoutVision)
 {
   World world(1);
-  ProbeLocalizer loc;
+  ProbeLocalizer &loc = world.makeLocalizer();
   Eigen::Matrix4d start = loc.d_orientation;
   world.perceive(Message(1.0).blind().gyro(vec(0, 0, 90)).text());
   world.perceive(Message(1.02).blind().gyro(vec(0, 0, 90)).text());
   Eigen::Matrix4d before = loc.d_orientation;
   loc.updateOrientation();
-  // Half a degree about the torso's z: (90 + 90) / 2 degrees per second for 0.02 s.
+  // 1.8 degrees about the torso's z: (90 + 90) / 2 degrees per second for 0.02 s.
   Eigen::Matrix4d expected = before * eulerToTransform(vec(0, 0, 1.8 * degree));
   EXPECT_TRUE(loc.d_orientation.isApprox(expected, 1e-12));
   EXPECT_NEAR(angleBetween(rotationOf(loc.d_orientation), rotationOf(start)), 1.8 * degree, 1e-12);
@@ -286,7 +286,7 @@ TEST(KalmanLocalizerOrientation, GyroscopeStepWithoutVision)
 TEST(KalmanLocalizerOrientation, HeadingErrorShrinksByFivePercentPerVisionCycle)
 {
   World world(1);
-  ProbeLocalizer loc;
+  ProbeLocalizer &loc = world.makeLocalizer();
   Eigen::Vector3d const at(0, 0, 0);
   double const yaw = 0.4;
   Eigen::Matrix3d const truth = uprightFacing(yaw);
@@ -307,7 +307,7 @@ TEST(KalmanLocalizerOrientation, HeadingErrorShrinksByFivePercentPerVisionCycle)
 TEST(KalmanLocalizerOrientation, CorrectionAboutAnyAxis)
 {
   World world(1);
-  ProbeLocalizer loc;
+  ProbeLocalizer &loc = world.makeLocalizer();
   Eigen::Matrix3d const truth = uprightFacing(-2.0);
   Eigen::Vector3d const axes[] = {vec(1, 0, 0), vec(0, 1, 0), vec(1, 2, 3).normalized()};
   for (Eigen::Vector3d const &axis : axes)
@@ -328,7 +328,7 @@ TEST(KalmanLocalizerOrientation, CorrectionAboutAnyAxis)
 TEST(KalmanLocalizerOrientation, SkewedMeasurementGivesNoCorrection)
 {
   World world(1);
-  ProbeLocalizer loc;
+  ProbeLocalizer &loc = world.makeLocalizer();
   Eigen::Matrix4d before = loc.d_orientation;
   // A "rotation" that doubles lengths: its quaternion's w lies beyond 1.
   EXPECT_FALSE(loc.correctHeading(0.5 * rotationOf(before).transpose()));
@@ -338,7 +338,7 @@ TEST(KalmanLocalizerOrientation, SkewedMeasurementGivesNoCorrection)
 TEST(KalmanLocalizerOrientation, OwnGoalLineAloneGivesTheHeading)
 {
   World world(1);
-  ProbeLocalizer loc;
+  ProbeLocalizer &loc = world.makeLocalizer();
   Eigen::Vector3d const at(-10, 3, 0);
   double const yaw = 2.5; // looking back at the own goal
   world.perceive(seeing(4.0, {"F1L", "F2L", "G1L", "G2L"}, at, yaw).text());
@@ -362,7 +362,7 @@ TEST(KalmanLocalizerOrientation, TooFewLandmarksGiveNoHeading)
   for (Case const &c : cases)
   {
     World world(1);
-    ProbeLocalizer loc;
+    ProbeLocalizer &loc = world.makeLocalizer();
     world.perceive(seeing(4.0, c.seen, vec(0, 0, 0), 0.0).text());
     loc.d_newVision = true;
     loc.updateRaw();
@@ -374,7 +374,7 @@ TEST(KalmanLocalizerOrientation, TooFewLandmarksGiveNoHeading)
 TEST(KalmanLocalizerOrientation, DegenerateLandmarksGiveNoHeading)
 {
   World world(1);
-  ProbeLocalizer loc;
+  ProbeLocalizer &loc = world.makeLocalizer();
   loc.d_newVision = true;
   auto place = [&](Types::Object id, Eigen::Vector3d const &p) {
     rf<ObjectInfo> o = loc.getObject(id);
@@ -403,4 +403,21 @@ TEST(KalmanLocalizerOrientation, DegenerateLandmarksGiveNoHeading)
   loc.updateOrientation();
   EXPECT_TRUE(loc.d_orientation.allFinite());
   EXPECT_TRUE(loc.d_orientation.isApprox(before, 1e-12));
+}
+
+TEST(KalmanLocalizerUpdate, SightingsAreTakenFromTheHead)
+{
+  World world(1, 11, testpaths::source("conf/krasp3d.xml"));
+  ProbeLocalizer &loc = world.makeLocalizer();
+  Eigen::Vector3d const s(3, 0.2, -0.3);
+  world.perceive(Message(2.0).see("B", s).text());
+  loc.update();
+
+  rf<BodyPart> head = Singleton<AgentModel>::getInstance().getBodyPart(Types::HEAD);
+  ASSERT_TRUE(head);
+  Eigen::Matrix4d const camera = head->getTransform();
+  // The head sits above the torso's centre.
+  EXPECT_GT(camera(2, 3), 0.1);
+  Eigen::Vector3d const expected = framemath::applyPoint(camera, polarToCartesian(s));
+  EXPECT_TRUE(positionOf(loc.getBall()->rawMeasurement).isApprox(expected, 1e-12));
 }

@@ -16,6 +16,7 @@
 #include "comm/AgentSocketComm.h"
 #include "localisation/KalmanLocalizer.h"
 #include "model/AgentModel.h"
+#include "model/BodyPart.h"
 #include "model/Geometry.h"
 #include "model/WorldModel.h"
 #include "parser/PortableParser.h"
@@ -24,6 +25,7 @@
 #include "runtime/Conf.h"
 #include "runtime/RC3DClock.h"
 #include "runtime/Singleton.h"
+#include "support/TestPaths.h"
 
 namespace loctest {
 
@@ -103,28 +105,21 @@ inline Eigen::Matrix3d uprightFacing(double yaw)
 class World
 {
 public:
+  /// With a configuration file, the players and the body come from it.
   explicit World(int unum = 1, int players = 11, std::string const &bodyFile = "")
   {
     initParserTable();
-    char name[] = "/tmp/krasp-localizer-XXXXXX";
-    int fd = mkstemp(name);
-    if (fd >= 0)
-      close(fd);
-    d_confFile = name;
+    if (bodyFile.empty())
     {
+      char name[] = "/tmp/krasp-localizer-XXXXXX";
+      int fd = mkstemp(name);
+      if (fd >= 0)
+        close(fd);
+      d_confFile = name;
       std::ofstream out(d_confFile);
-      if (bodyFile.empty())
-        out << "<conf><parameters><numberofplayers>" << players
-            << "</numberofplayers></parameters></conf>\n";
-      else
-      {
-        std::ifstream in(bodyFile);
-        std::stringstream body;
-        body << in.rdbuf();
-        out << body.str();
-      }
+      out << "<conf><parameters><numberofplayers>" << players << "</numberofplayers></parameters></conf>\n";
     }
-    Singleton<Conf>::install(std::unique_ptr<Conf>(new Conf(d_confFile)));
+    Singleton<Conf>::install(std::unique_ptr<Conf>(new Conf(bodyFile.empty() ? d_confFile : bodyFile)));
     Singleton<AgentSocketComm>::initialize();
     Singleton<WorldModel>::initialize();
     Singleton<Cochlea>::initialize();
@@ -139,13 +134,24 @@ public:
 
   ~World()
   {
+    Singleton<Localizer>::destroy();
     Singleton<AgentModel>::destroy();
     Singleton<Clock>::destroy();
     Singleton<Cochlea>::destroy();
     Singleton<WorldModel>::destroy();
     Singleton<AgentSocketComm>::destroy();
     Singleton<Conf>::destroy();
-    std::remove(d_confFile.c_str());
+    if (!d_confFile.empty())
+      std::remove(d_confFile.c_str());
+  }
+
+  /// A new localiser, installed as the singleton (the body model's fall
+  /// classification reads it).
+  ProbeLocalizer &makeLocalizer()
+  {
+    ProbeLocalizer *loc = new ProbeLocalizer;
+    Singleton<Localizer>::install(std::unique_ptr<Localizer>(loc));
+    return *loc;
   }
 
   /// Takes in one message as the main loop does, up to the body model.

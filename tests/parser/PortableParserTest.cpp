@@ -84,6 +84,8 @@ TEST(PortableParserTest, WellFormedMessages)
     {"(a)\n", "((a ))"},
     {"  (a) (b)\t(c)\n", "((a ) (b ) (c ))"},
     {"(a\tb  c)\n", "((a b c))"},
+    {"(a (b) c d (e) (f) g)\n", "((a (b ) c d (e ) (f ) g))"},
+    {"(a (b) c )\n", "((a (b ) c))"},
     {"(a)" + std::string(1, '\0'), "((a ))"},
     // Two "(" in a row: the outer list has an empty name.
     {"((a b))\n", "(( (a b)))"},
@@ -193,6 +195,9 @@ TEST(PortableParserTest, EveryErrorAndWarning)
     {"(a\n", 2, "Warning: 13 with char code: 10.\n", warning('\n')},
     {"(a b\n", 4, "Warning: 14 with char code: 10.\n", warning('\n')},
     {"(a (b) c\n", 8, "Error: 27 with char code: 10.\n", lexError('\n')},
+    {"(a (b) c d\n", 10, "Warning: 14 with char code: 10.\n", warning('\n')},
+    {"(a (b) c )x", 10, "Error: 23 with char code: 120.\n", lexError('x')},
+    {"(a (b) c (\n", 10, "Error: 18 with char code: 10.\n", lexError('\n')},
     {"(a (b) c" + std::string(1, '\0'), 8, "Error: 27 with char code: 0.\n", lexError('\0')},
     // A word directly after ")".
     {"(a)b", 3, "Error: 23 with char code: 98.\n", lexError('b')},
@@ -299,7 +304,8 @@ std::string nested(unsigned depth)
 TEST(PortableParserTest, NestingDepthIsLimited)
 {
   PortableParser parser;
-  Outcome ok = parse(parser, nested(PortableParser::maxDepth));
+  ASSERT_EQ(256u, PortableParser::maxDepth);
+  Outcome ok = parse(parser, nested(256));
   EXPECT_TRUE(ok.complete) << ok.error;
 
   Outcome deep = parse(parser, nested(PortableParser::maxDepth + 1));

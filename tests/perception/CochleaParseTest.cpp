@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using dovu::Cochlea;
 using dovu::rf;
 using dovu::Predicate;
@@ -28,7 +30,7 @@ protected:
   double stampOf(int id) const { return c->getTimestamp(static_cast<Cochlea::InfoID>(id)); }
   double dtOf(int id) const { return c->getDt(static_cast<Cochlea::InfoID>(id)); }
 
-  // Ids whose value is not zero (value 3 counts when it is not 2).
+  // Ids whose value is not zero; value 3 counts when it is not 2 (no side).
   std::vector<int> storedIds() const
   {
     std::vector<int> ids;
@@ -47,7 +49,7 @@ protected:
 TEST_F(CochleaParse, MessageWithOnlyATime)
 {
   feed("(time (now 12.5) (step 0.02))");
-  EXPECT_EQ((std::vector<int>{Cochlea::iTeam, Cochlea::iNow, Cochlea::iStep}), storedIds());
+  EXPECT_EQ((std::vector<int>{Cochlea::iNow, Cochlea::iStep}), storedIds());
   EXPECT_EQ(Eigen::Vector4d(2, 0, 0, 0), info(Cochlea::iTeam));
   EXPECT_EQ(Eigen::Vector4d(12.5, 0, 0, 0), info(Cochlea::iNow));
   EXPECT_EQ(Eigen::Vector4d(0.02, 0, 0, 0), info(Cochlea::iStep));
@@ -55,7 +57,8 @@ TEST_F(CochleaParse, MessageWithOnlyATime)
   EXPECT_TRUE(c->getVisibleLines().empty());
   // The step is stamped with the message's time, read just before it.
   EXPECT_EQ(12.5, stampOf(Cochlea::iStep));
-  EXPECT_EQ(12.5, stampOf(Cochlea::iTime) + 12.5); // the time predicate itself is not stamped
+  EXPECT_EQ(0.0, stampOf(Cochlea::iTime)); // the time predicate itself is not stamped
+  EXPECT_EQ(0.0, stampOf(Cochlea::iNow));  // stamped before its own number is read
 }
 
 TEST_F(CochleaParse, StampsCarryTheTimeReadSoFar)
@@ -70,8 +73,9 @@ TEST_F(CochleaParse, StampsCarryTheTimeReadSoFar)
   EXPECT_EQ(3.0, stampOf(Cochlea::iUnum));
   EXPECT_EQ(0.0, dtOf(Cochlea::iUnum));
   EXPECT_EQ(5.0, stampOf(Cochlea::iAcc));
-  EXPECT_EQ(5.0, stampOf(Cochlea::iNow));
-  EXPECT_EQ(2.0, dtOf(Cochlea::iNow) + 0.0 * stampOf(Cochlea::iNow) + 0.0) << "now stamped with the time before it";
+  EXPECT_EQ(5.0, info(Cochlea::iNow).x());
+  // The time itself is stamped before its number is read.
+  EXPECT_EQ(3.0, stampOf(Cochlea::iNow));
 }
 
 TEST_F(CochleaParse, ValuesAreClearedButStampsKept)
@@ -222,8 +226,6 @@ TEST_F(CochleaParse, PlayersByTeamAndNumber)
          ") (head (pol 1 10 0)) (rlowerarm (pol 2 10 0)) (llowerarm (pol 3 10 0))"
          " (rfoot (pol 4 10 0)) (lfoot (pol 5 10 0)) (knee (pol 6 10 0))))");
     std::vector<int> expected = entry.ids;
-    expected.insert(expected.begin() + 0, Cochlea::iTeam);
-    std::sort(expected.begin(), expected.end());
     expected.push_back(Cochlea::iNow);
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(expected, storedIds()) << entry.team << " " << entry.number;
@@ -244,7 +246,7 @@ TEST_F(CochleaParse, PlayersWithoutAValidNumberAreSkipped)
   {
     c = cochleatest::makeCochlea("Krasp");
     feed(std::string("(time (now 3))(See (P (team Other) (id ") + number + ") (head (pol 1 10 0))))");
-    EXPECT_EQ((std::vector<int>{Cochlea::iTeam, Cochlea::iNow}), storedIds()) << number;
+    EXPECT_EQ((std::vector<int>{Cochlea::iNow}), storedIds()) << number;
     EXPECT_EQ(0.0, stampOf(Cochlea::iPlayer)) << number;
     EXPECT_EQ("", c->getOtherTeamName()) << number;
   }
@@ -274,7 +276,7 @@ TEST_F(CochleaParse, HingeJoints)
   // Sub-lists are not stamped.
   EXPECT_EQ(0.0, stampOf(Cochlea::iAxis));
   EXPECT_EQ(0.0, stampOf(Cochlea::iJointName));
-  EXPECT_EQ((std::vector<int>{Cochlea::iTeam, Cochlea::iNow, Cochlea::iHead1, Cochlea::iRLeg4}), storedIds());
+  EXPECT_EQ((std::vector<int>{Cochlea::iNow, Cochlea::iHead1, Cochlea::iRLeg4}), storedIds());
   // The joint's own name works as well as its perceptor's.
   feed("(HJ (n head2) (ax 7))");
   EXPECT_EQ(Eigen::Vector4d(7, 0, 0, 0), info(Cochlea::iHead2));
@@ -406,7 +408,9 @@ TEST_F(CochleaParse, IgnoredPerceptionsChangeNothing)
     EXPECT_EQ(before[i], info(i)) << i;
     if (i != Cochlea::iNone && i != Cochlea::iNow && i != Cochlea::iGameTime &&
         i != Cochlea::iPlayMode && i != Cochlea::iBall && i != Cochlea::iVision)
+    {
       EXPECT_EQ(0.0, stampOf(i)) << i;
+    }
   }
 }
 

@@ -219,6 +219,17 @@ TEST(ConfLoad, FileConstructorThrowsAndIgnoringConstructorDoesNot)
   }
 }
 
+TEST(ConfLoad, AnAbsentDefaultFileIsIgnored)
+{
+  if (std::filesystem::exists(Conf::defaultFile()))
+    GTEST_SKIP() << Conf::defaultFile() << " exists on this machine";
+  Conf conf;
+  EXPECT_FALSE(conf.hasContext());
+  EXPECT_EQ(0u, conf.getParameter("/minthinktime", 0u));
+  conf.load(testpaths::data("conf-params.xml")); // what --conf does
+  EXPECT_EQ(9, conf.getParameter("/fieldlength", 30.0));
+}
+
 TEST(ConfLoad, TheSingletonCanBeRecreatedFromAFile)
 {
   dovu::Singleton<Conf>::initialize(testpaths::data("conf-params.xml"));
