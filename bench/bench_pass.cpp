@@ -3,7 +3,8 @@
 // posture, think (which queues the joint commands that the next pass sends).
 // The stream is replayed through a local socket pair, so the receive path is
 // the real one. Reported: the median time of a pass, over all messages and
-// over the messages with vision.
+// over the messages with vision, in CPU time of the agent's thread, and the
+// median of each stage.
 
 #include "comm/AgentSocketComm.h"
 #include "localisation/Localizer.h"
@@ -20,6 +21,7 @@
 
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -100,23 +102,52 @@ struct Player
     }
   }
 
-  // One loop pass, as the main loop runs it.
-  void pass(std::string const &framed)
+  // Stages of a pass, for the stopwatch view.
+  enum Stage { RECEIVE, PERCEPTION, WORLD, BODY, LOCALISER, POSTURE, THINK, STAGES };
+
+  // One loop pass, as the main loop runs it; each stage's time (us) is
+  // added to `stages`.
+  void pass(std::string const &framed, double *stages)
   {
     if (::write(server, framed.data(), framed.size()) != static_cast<ssize_t>(framed.size()))
       throw std::runtime_error("write");
+    // CPU time of this thread: the machine's other load does not count.
+    auto now = []() {
+      timespec t;
+      ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+      return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
+    };
+    double mark = now();
+    auto lap = [&mark, &now, stages](Stage stage) {
+      double const t = now();
+      stages[stage] = t - mark;
+      mark = t;
+    };
     Singleton<AgentSocketComm>::getInstance().update();
+    lap(RECEIVE);
     Singleton<Cochlea>::getInstance().update();
-    Singleton<Clock>::getInstance().update();
+    lap(PERCEPTION);
+    Singleton<dovu::Clock>::getInstance().update();
     Singleton<WorldModel>::getInstance().update();
+    lap(WORLD);
     AgentModel &body = Singleton<AgentModel>::getInstance();
     body.update();
+    lap(BODY);
     Singleton<Localizer>::getInstance().update();
+    lap(LOCALISER);
     body.updatePostureExtrapolated();
+    lap(POSTURE);
     agent->think();
+    lap(THINK);
     drain();
   }
 };
+
+double median(std::vector<double> values)
+{
+  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+  return values[values.size() / 2];
+}
 
 void runPasses(benchmark::State &state, bool visionOnly)
 {
@@ -130,17 +161,27 @@ void runPasses(benchmark::State &state, bool visionOnly)
     return;
   }
   Player player;
-  std::vector<double> micros;
+  char const *names[Player::STAGES] = {"receive_us", "perception_us", "world_us", "body_us",
+                                       "localiser_us", "posture_us", "think_us"};
+  std::vector<double> total;
+  std::vector<double> perStage[Player::STAGES];
   std::size_t next = 0;
   for (auto _ : state)
   {
-    auto const start = std::chrono::steady_clock::now();
-    player.pass(framed[next]);
-    micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    double stages[Player::STAGES];
+    player.pass(framed[next], stages);
+    double sum = 0;
+    for (int i = 0; i < Player::STAGES; ++i)
+    {
+      perStage[i].push_back(stages[i]);
+      sum += stages[i];
+    }
+    total.push_back(sum);
     next = (next + 1) % framed.size();
   }
-  std::nth_element(micros.begin(), micros.begin() + micros.size() / 2, micros.end());
-  state.counters["median_us"] = micros[micros.size() / 2];
+  state.counters["median_us"] = median(total);
+  for (int i = 0; i < Player::STAGES; ++i)
+    state.counters[names[i]] = median(perStage[i]);
 }
 
 void BM_PassAllMessages(benchmark::State &state) { runPasses(state, false); }

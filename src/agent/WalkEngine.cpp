@@ -286,12 +286,22 @@ void WalkEngine::advancePhase(double x, double y, double turn)
   }
 }
 
-double WalkEngine::lateralOffset(int n, double sy)
+namespace {
+
+// Step n lies on the side of the sideways request sy: the first step (n = 0,
+// the left foot) goes left, the next right, and so on.
+bool onRequestSide(int n, double sy)
 {
   const bool even = n % 2 == 0;
-  const bool onRequestSide = (even && sy > 0) || (!even && sy <= 0);
+  return (even && sy > 0) || (!even && sy <= 0);
+}
+
+} // namespace
+
+double WalkEngine::lateralOffset(int n, double sy)
+{
   const double ay = std::fabs(sy);
-  if (onRequestSide)
+  if (onRequestSide(n, sy))
     return ay + Variant::lateralBase;
   return ay > Variant::lateralNarrowThreshold ? Variant::lateralNarrow : Variant::lateralBase - ay;
 }
@@ -310,8 +320,6 @@ void WalkEngine::planStep()
   previousStepX = sx;
 
   const double w = lateralOffset(n, sy);
-  const bool even = n % 2 == 0;
-  const bool onRequestSide = (even && sy > 0) || (!even && sy <= 0);
 
   timeConstant = std::sqrt(comHeight / gravity);
   coshT = std::cosh(T / timeConstant);
@@ -332,7 +340,7 @@ void WalkEngine::planStep()
   nextFootPlace = {{footPlace[0] + sxOld, footPlace[1] - s * w}};
 
   const double xBar = sx / 2;
-  const double yBar = onRequestSide ? s * (w - std::fabs(sy)) / 2 : s * (w + std::fabs(sy)) / 2;
+  const double yBar = onRequestSide(n, sy) ? s * (w - std::fabs(sy)) / 2 : s * (w + std::fabs(sy)) / 2;
   const double xd = nextFootPlace[0] + xBar;
   const double yd = nextFootPlace[1] + yBar;
   const double vxd = (cT + 1) / (Tc * sT) * xBar;

@@ -238,7 +238,7 @@ void AgentSocketComm::feedFrame(unsigned start, unsigned held, unsigned length)
     {
       // Once the message is complete the rest of the payload is skipped:
       // a finished parser takes no more characters.
-      for (; i < size; ++i)
+      for (; i < size && !complete; ++i)
       {
         if (chunk[i] == 0)
         {

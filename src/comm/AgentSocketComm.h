@@ -129,12 +129,15 @@ public:
   void setTimeOfLastData(timeval const &time) { d_timeOfLastData = time; }
 
 private:
-  enum ReadResult { READ_DATA, READ_NOTHING, READ_CLOSED };
-
+  /// Feeds the payload of the frame at start (held bytes of it in the
+  /// buffer), reading its missing tail.
   void feedFrame(unsigned start, unsigned held, unsigned length);
+  /// One read: the count of bytes (0 when none came yet); throws on a
+  /// closed connection, a read error or the silence limit.
   int readSome(char *into, unsigned count);
   void checkSilence();
-  unsigned chooseFrame(unsigned start, unsigned end, bool sideKnown) const;
+  /// The frame start among the bytes from..end of the buffer.
+  unsigned chooseFrame(unsigned from, unsigned end, bool sideKnown) const;
 
   char d_buffer[bufferSize];
   std::deque<rf<Predicate> > d_queue;

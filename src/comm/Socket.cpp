@@ -13,11 +13,12 @@ namespace nuxo {
 
 Socket::Socket() : socket_handle(-1), d_shareCount(new int(1)) {}
 
-Socket::Socket(int family, int type, int protocol) : socket_handle(-1), d_shareCount(new int(1))
+// The descriptor first: a failure then leaves nothing behind.
+Socket::Socket(int family, int type, int protocol) : socket_handle(::socket(family, type, protocol)), d_shareCount(nullptr)
 {
-  socket_handle = ::socket(family, type, protocol);
   if (socket_handle == -1)
     throw std::runtime_error("error creating the socket");
+  d_shareCount = new int(1);
   std::cerr << "Socket: " << socket_handle << std::endl;
 }
 

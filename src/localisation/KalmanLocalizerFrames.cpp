@@ -136,8 +136,9 @@ void KalmanLocalizer::updateFrames()
 
     if (o->dynamic)
     {
-      Matrix6d const now = o->globalState->getCovariance();
-      if (2.0 * std::sqrt(now(0, 0)) > maxPositionSpread)
+      NormalDistribution const *n = dynamic_cast<NormalDistribution const *>(o->globalState.get());
+      double const varianceX = n ? n->covarianceRef()(0, 0) : o->globalState->getCovariance()(0, 0);
+      if (2.0 * std::sqrt(varianceX) > maxPositionSpread)
         static_cast<DynamicObjectInfo &>(*o).positionValid = false;
     }
   }

@@ -3,7 +3,6 @@
 #include "runtime/DovuException.h"
 
 #include <iostream>
-#include <sstream>
 
 namespace dovu {
 
@@ -62,16 +61,14 @@ Entry const s_classes[PortableParser::nStates][NCLASSES] = {
   {append(15), leaf(6),      leaf(10),      leaf(2),      error(27)},     // 15
 };
 
-// The debug form of node, cut off after about limit characters (marked with
-// "..."). Returns false once the limit is reached.
+// Appends the debug form of node to out, stopping as soon as out is longer
+// than limit. False when it stopped early.
 bool appendDebug(std::string &out, Predicate const &node, std::size_t limit)
 {
-  if (out.size() >= limit)
-    return false;
   if (node.getKind() == AST::Node::LEAF)
   {
     out += node.getName();
-    return out.size() < limit;
+    return out.size() <= limit;
   }
   out += '(';
   out += node.getName();
@@ -83,11 +80,11 @@ bool appendDebug(std::string &out, Predicate const &node, std::size_t limit)
     if (!first)
       out += ' ';
     first = false;
-    if (!appendDebug(out, static_cast<Predicate const &>(*child), limit))
+    if (out.size() > limit || !appendDebug(out, static_cast<Predicate const &>(*child), limit))
       return false;
   }
   out += ')';
-  return out.size() < limit;
+  return out.size() <= limit;
 }
 
 std::string charText(char c)
@@ -134,6 +131,9 @@ PortableParser::PortableParser()
 void PortableParser::reset()
 {
   d_current = &s_start;
+  // A failed message may leave a word behind; dropping it keeps a run of
+  // failing frames from growing it without bound.
+  d_token.clear();
   d_stack.clear();
   d_stack.push_back(rf<Predicate>(new Predicate(AST::Node::CONTAINER, "")));
   d_done = false;
@@ -232,21 +232,21 @@ bool PortableParser::finish()
 
 void PortableParser::printStackTrace()
 {
-  std::ostringstream trace;
-  trace << "Stacksize: " << d_stack.size() << "\n"
-        << "StackTrace:\n";
+  std::cerr << "Stacksize: " << d_stack.size() << "\n"
+            << "StackTrace:\n";
+  std::string text;
   for (std::size_t n = d_stack.size(); n >= 1; --n)
   {
-    std::string text;
+    text.clear();
     if (!appendDebug(text, *d_stack.back(), maxTraceLine))
     {
       text.resize(maxTraceLine);
       text += "...";
     }
-    trace << "(" << n << ") " << 1 << " {" << text << "}.\n";
+    std::cerr << "(" << n << ") " << 1 << " {" << text << "}.\n";
     d_stack.pop_back();
   }
-  std::cerr << trace.str() << std::flush;
+  std::cerr << std::flush;
 }
 
 } // namespace dovu

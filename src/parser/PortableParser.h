@@ -31,7 +31,7 @@ public:
 
   /// Most characters of one node's debug form in the stack trace of an
   /// unclosed message, so a hostile frame cannot flood standard error.
-  static constexpr std::size_t maxTraceLine = 1024;
+  static constexpr std::size_t maxTraceLine = 512;
 
   /// One table entry: what a character does and where it leads.
   struct Entry
@@ -57,7 +57,8 @@ public:
 
   PortableParser();
 
-  /// Starts a new message: drops the previous tree and pushes an empty root.
+  /// Starts a new message: drops the previous tree and any word left by a
+  /// failed message, and pushes an empty root.
   void reset();
 
   /// Consumes one character. True when it completed the message.
@@ -70,6 +71,9 @@ public:
 
   /// Number of nodes on the stack.
   std::size_t getStackSize() const { return d_stack.size(); }
+
+  /// The word being read (kept after a failure until the next reset()).
+  std::string const &getToken() const { return d_token; }
 
   /// True once feed() returned true or threw, until the next reset().
   bool isDone() const { return d_done; }

@@ -379,6 +379,15 @@ TEST(WalkEngineCom, StandThenWeightShiftToTheRightFoot)
   }
   EXPECT_NEAR(d.w.com[1], 0.044, 1e-12); // last cycle of the weight shift
   EXPECT_TRUE(d.w.weightShiftPlanned);
+  // The quartic leaves the weight shift with the velocity the first step
+  // starts with and the pendulum's acceleration about the right foot (y = 0).
+  const auto &c = d.w.comPolyY;
+  const double Tw = 0.08;
+  const double velocity = 2 * c[2] * Tw + 3 * c[3] * Tw * Tw + 4 * c[4] * Tw * Tw * Tw;
+  const double acceleration = 2 * c[2] + 6 * c[3] * Tw + 12 * c[4] * Tw * Tw;
+  EXPECT_NEAR(velocity, d.w.nextInitialState[3], 1e-12);
+  EXPECT_NEAR(velocity, -0.1548, 5e-5);
+  EXPECT_NEAR(acceleration, 9.81 / 0.247 * 0.044, 1e-9);
 }
 
 // ---------------------------------------------------------------- foot trajectories
@@ -597,6 +606,37 @@ TEST(WalkEngineLegs, BlendLegAngles)
     EXPECT_EQ(record[0], 7);
     for (int i = 1; i <= 6; ++i)
       EXPECT_NEAR(record[i], start[i] + 10 * c.k, 1e-12) << "a " << c.a << " b " << c.b;
+  }
+}
+
+TEST(WalkEngineLegs, SwingBlendOfEachHalfStep)
+{
+  struct Case
+  {
+    int state;
+    double r;         // time left in the state
+    double left, right; // blend factor of each leg (1: the solution unchanged)
+  } cases[] = {
+      {0, 0.10, 0, 1},   {0, 0.05, 0.5, 1}, {0, 0.0, 1, 1},  {0, 0.12, 0, 1}, // first half: over 0.1 s
+      {1, 0.08, 0, 1},   {1, 0.04, 0.5, 1}, {1, 0.02, 0.75, 1},               // second half: over 0.08 s
+      {3, 0.05, 1, 0.5}, {4, 0.06, 1, 0.25}, {-1, 0.05, 1, 1}, {2, 0.05, 1, 1},
+  };
+  for (const Case &c : cases)
+  {
+    Driver d;
+    d.w.state = c.state;
+    d.w.walkTime = 1.0;
+    d.w.phaseEndTime = 1.0 + c.r;
+    d.w.leftLegAtPhaseStart = LegAngles{{-1, 0, 0, 0, 0, 0, 0}};
+    d.w.rightLegAtPhaseStart = LegAngles{{1, 0, 0, 0, 0, 0, 0}};
+    d.w.leftLeg = LegAngles{{-1, 10, 10, 10, 10, 10, 10}};
+    d.w.rightLeg = LegAngles{{1, 10, 10, 10, 10, 10, 10}};
+    d.w.interpolateSwingLeg();
+    for (int k = 1; k <= 6; ++k)
+    {
+      EXPECT_NEAR(d.w.leftLeg[k], 10 * c.left, 1e-12) << "state " << c.state << " r " << c.r;
+      EXPECT_NEAR(d.w.rightLeg[k], 10 * c.right, 1e-12) << "state " << c.state << " r " << c.r;
+    }
   }
 }
 

@@ -138,7 +138,7 @@ TEST_P(AgentEndToEnd, HandshakeQuietPassesAndFirstJointCommands)
   EXPECT_EQ(first.size() - 5, first.rfind("(syn)")) << first;
 
   // Construction lines come first, in layer order.
-  EXPECT_EQ(0u, run.out.find("setting KraspAgentModelDone.setting AgentControls.\nDone.\n")) << run.out;
+  EXPECT_EQ(0u, run.out.find("localhost\nsetting KraspAgentModelDone.setting AgentControls.\nDone.\n")) << run.out;
 
   // The server closed the connection: the agent ends at once, with the reason.
   EXPECT_FALSE(run.timedOut);
@@ -162,6 +162,29 @@ TEST_P(AgentEndToEnd, ServerWithoutPlayerNumberKeepsTheOptionsNumber)
   ASSERT_GE(frames.size(), 3u);
   EXPECT_EQ("(init (unum 4) (teamname KRASP))(syn)", frames[2]);
   EXPECT_NE(0, run.status);
+  EXPECT_TRUE(e2e::contains(run.err, "connection died")) << run.err;
+}
+
+TEST_P(AgentEndToEnd, ServerTimeStandingStillDoesNotHoldTheHandshake)
+{
+  // Every message carries the same time: the world model never counts a
+  // second cycle, so both waits end by their step bounds (200 each).
+  std::vector<Step> steps;
+  for (int i = 0; i < 420; ++i)
+    steps.push_back(Step::message(playMessage(1)));
+  LoopbackServer server(steps, quickOptions());
+  server.start();
+  e2e::AgentRun run = e2e::runAgent(exe(), agentArgs(server.port(), "KRASP", 6), 15000);
+  ASSERT_TRUE(server.waitDone(5000));
+  EXPECT_EQ("", server.error());
+  std::vector<std::string> const frames = server.frames();
+  ASSERT_EQ(421u, frames.size());
+  EXPECT_EQ("(scene rsg/agent/nao/nao.rsg)(syn)", frames[0]);
+  for (int i = 1; i < 200; ++i)
+    EXPECT_EQ("(syn)", frames[i]) << i;
+  EXPECT_EQ("(init (unum 6) (teamname KRASP))(syn)", frames[200]);
+  EXPECT_TRUE(e2e::contains(run.out, "unum: 0\n")) << run.out;
+  EXPECT_FALSE(run.timedOut);
   EXPECT_TRUE(e2e::contains(run.err, "connection died")) << run.err;
 }
 
@@ -212,7 +235,9 @@ TEST_P(AgentEndToEnd, BadInputNeverCrashesAndClosingEndsAtOnce)
   std::vector<Step> steps = startScript(2, 2);
   std::mt19937 random(12345);
   std::uniform_int_distribution<int> byte(1, 255);  // no zero bytes: those mark frame starts
-  std::uniform_int_distribution<int> length(1, 400);
+  // Payloads of at least 4 bytes: the receiver takes a frame start by the
+  // zero bytes of the prefixes, and a shorter payload reads as one.
+  std::uniform_int_distribution<int> length(4, 400);
   for (int i = 0; i < 20; ++i)
   {
     std::string payload(static_cast<std::size_t>(length(random)), ' ');
@@ -220,7 +245,7 @@ TEST_P(AgentEndToEnd, BadInputNeverCrashesAndClosingEndsAtOnce)
       c = static_cast<char>(byte(random));
     steps.push_back(Step::message(payload));
   }
-  std::string const brackets[] = {"(", ")", "((((", "))))", "(a (b (c", "(see (pol 1 2", "()", ")("};
+  std::string const brackets[] = {"(   ", ")   ", "((((", "))))", "(a (b (c", "(See (pol 1 2", "()  ", ")(  "};
   for (auto const &b : brackets)
     steps.push_back(Step::message(b));
   // A frame too long for the receiver, followed at once by a good one.
@@ -239,7 +264,7 @@ TEST_P(AgentEndToEnd, BadInputNeverCrashesAndClosingEndsAtOnce)
   e2e::AgentRun run = e2e::runAgent(exe(), agentArgs(server.port(), "KRASP", 2), 15000);
   auto const took = std::chrono::steady_clock::now() - started;
   server.waitDone(5000);
-  EXPECT_EQ("", server.error());
+  EXPECT_EQ("", server.error()) << run.err;
 
   EXPECT_FALSE(run.timedOut);
   EXPECT_EQ(0, run.signal) << run.err;

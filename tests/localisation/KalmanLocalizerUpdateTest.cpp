@@ -177,7 +177,7 @@ TEST(KalmanLocalizerUpdate, CornerFlagAveragedWithNearbyLineEnds)
     loc.update();
     rf<ObjectInfo> flag = loc.getObject(Types::FLAG1US);
     ASSERT_TRUE(flag->visible);
-    Eigen::Vector3d expected = polarToCartesian(vec(5, c.measuredAngle, 0));
+    Eigen::Vector3d expected = measured(vec(5, c.measuredAngle, 0));
     EXPECT_TRUE(positionOf(flag->rawMeasurement).isApprox(expected, 1e-9))
       << positionOf(flag->rawMeasurement).transpose();
   }
@@ -189,7 +189,7 @@ TEST(KalmanLocalizerUpdate, GoalPostsAreNotAveragedWithLines)
   ProbeLocalizer &loc = world.makeLocalizer();
   world.perceive(Message(3.0).see("G1L", vec(5, 0, 0)).line(vec(5, 0.02, 0), vec(12, 1.2, 0)).text());
   loc.update();
-  EXPECT_TRUE(positionOf(loc.getObject(Types::GOAL1US)->rawMeasurement).isApprox(vec(0, 5, 0)));
+  EXPECT_TRUE(positionOf(loc.getObject(Types::GOAL1US)->rawMeasurement).isApprox(measured(vec(5, 0, 0))));
 }
 
 TEST(KalmanLocalizerUpdate, RawMeasurementNoiseAndVelocity)
@@ -203,7 +203,7 @@ TEST(KalmanLocalizerUpdate, RawMeasurementNoiseAndVelocity)
   loc.update();
 
   rf<NormalDistribution> raw = loc.getBall()->rawMeasurement;
-  Eigen::Vector3d const p1 = polarToCartesian(s1), p2 = polarToCartesian(s2);
+  Eigen::Vector3d const p1 = measured(s1), p2 = measured(s2);
   Eigen::VectorXd mean = raw->getMean();
   EXPECT_TRUE(mean.head<3>().isApprox(p2, 1e-9));
   // Moved 0.06 m along its line of sight in 0.06 s.
@@ -212,13 +212,13 @@ TEST(KalmanLocalizerUpdate, RawMeasurementNoiseAndVelocity)
 
   // The spread of the point for a 0.0965 % distance and 0.1225 / 0.148 degree
   // angle error.
-  double sigma = (polarToCartesian(vec(4.06 * 1.000965, 0.3 + 0.1225 * degree, -0.1 + 0.148 * degree)) - p2).norm();
+  double sigma = (measured(vec(4.06 * 1.000965, 0.3 + 0.1225 * degree, -0.1 + 0.148 * degree)) - p2).norm();
   Eigen::MatrixXd R = raw->getCovariance();
   EXPECT_NEAR(R(0, 0), sigma, 1e-9);
   EXPECT_NEAR(R(2, 2), sigma, 1e-9);
   EXPECT_EQ(R(0, 1), 0.0);
   EXPECT_EQ(R(0, 3), 0.0);
-  double sigma1 = (polarToCartesian(vec(4 * 1.000965, 0.3 + 0.1225 * degree, -0.1 + 0.148 * degree)) - p1).norm();
+  double sigma1 = (measured(vec(4 * 1.000965, 0.3 + 0.1225 * degree, -0.1 + 0.148 * degree)) - p1).norm();
   EXPECT_NEAR(R(3, 3), sigma / 0.06 + sigma1, 1e-6);
 }
 
@@ -263,7 +263,7 @@ TEST(KalmanLocalizerUpdate, OwnRecordAndLimbs)
     EXPECT_EQ(other->limbSeen[k], seen[k]) << k;
   // The player filter and the frame step have turned the measured limb into
   // an offset from the head.
-  Eigen::Vector3d offset = polarToCartesian(vec(3, 0.1, 0)) - polarToCartesian(vec(3, 0, 0.1));
+  Eigen::Vector3d offset = measured(vec(3, 0.1, 0)) - measured(vec(3, 0, 0.1));
   EXPECT_TRUE(other->limbLocal[0].isApprox(offset, 1e-9)) << other->limbLocal[0].transpose();
   EXPECT_FALSE(loc.getTeamMate(3)->visible);
 }
@@ -330,8 +330,9 @@ TEST(KalmanLocalizerOrientation, SkewedMeasurementGivesNoCorrection)
   World world(1);
   ProbeLocalizer &loc = world.makeLocalizer();
   Eigen::Matrix4d before = loc.d_orientation;
-  // A "rotation" that doubles lengths: its quaternion's w lies beyond 1.
-  EXPECT_FALSE(loc.correctHeading(0.5 * rotationOf(before).transpose()));
+  // A "rotation" that halves lengths: the difference doubles them, and its
+  // quaternion's w lies beyond 1.
+  EXPECT_FALSE(loc.correctHeading(0.5 * rotationOf(before)));
   EXPECT_EQ(loc.d_orientation, before);
 }
 
@@ -407,7 +408,7 @@ TEST(KalmanLocalizerOrientation, DegenerateLandmarksGiveNoHeading)
 
 TEST(KalmanLocalizerUpdate, SightingsAreTakenFromTheHead)
 {
-  World world(1, 11, testpaths::source("conf/krasp3d.xml"));
+  World world(1);
   ProbeLocalizer &loc = world.makeLocalizer();
   Eigen::Vector3d const s(3, 0.2, -0.3);
   world.perceive(Message(2.0).see("B", s).text());
@@ -419,5 +420,6 @@ TEST(KalmanLocalizerUpdate, SightingsAreTakenFromTheHead)
   // The head sits above the torso's centre.
   EXPECT_GT(camera(2, 3), 0.1);
   Eigen::Vector3d const expected = framemath::applyPoint(camera, polarToCartesian(s));
-  EXPECT_TRUE(positionOf(loc.getBall()->rawMeasurement).isApprox(expected, 1e-12));
+  // (The message carries the angles in degrees to ten digits.)
+  EXPECT_TRUE(positionOf(loc.getBall()->rawMeasurement).isApprox(expected, 1e-8));
 }

@@ -105,11 +105,14 @@ inline Eigen::Matrix3d uprightFacing(double yaw)
 class World
 {
 public:
-  /// With a configuration file, the players and the body come from it.
-  explicit World(int unum = 1, int players = 11, std::string const &bodyFile = "")
+  /// Eleven players a side come with the robot's configured body (its head
+  /// is the camera); any other number of players comes without a body, for
+  /// tests that do not take in messages.
+  explicit World(int unum = 1, int players = 11)
   {
     initParserTable();
-    if (bodyFile.empty())
+    std::string conf = testpaths::source("conf/krasp3d.xml");
+    if (players != 11)
     {
       char name[] = "/tmp/krasp-localizer-XXXXXX";
       int fd = mkstemp(name);
@@ -118,8 +121,9 @@ public:
       d_confFile = name;
       std::ofstream out(d_confFile);
       out << "<conf><parameters><numberofplayers>" << players << "</numberofplayers></parameters></conf>\n";
+      conf = d_confFile;
     }
-    Singleton<Conf>::install(std::unique_ptr<Conf>(new Conf(bodyFile.empty() ? d_confFile : bodyFile)));
+    Singleton<Conf>::install(std::unique_ptr<Conf>(new Conf(conf)));
     Singleton<AgentSocketComm>::initialize();
     Singleton<WorldModel>::initialize();
     Singleton<Cochlea>::initialize();
@@ -127,9 +131,15 @@ public:
     Singleton<WorldModel>::getInstance().setTeamName(ourTeam);
     Singleton<Clock>::initialize<RC3DClock>();
     Singleton<AgentModel>::initialize();
-    Singleton<AgentModel>::getInstance().setUnum(unum);
-    if (!bodyFile.empty())
-      Singleton<AgentModel>::getInstance().initBody();
+    AgentModel &body = Singleton<AgentModel>::getInstance();
+    body.setUnum(unum);
+    if (players == 11)
+    {
+      body.initBody();
+      // The posture with every joint at 0, as start-up has it before the
+      // localiser's first update.
+      body.updatePosture(false, rf<BodyPart>(), true);
+    }
   }
 
   ~World()
@@ -245,12 +255,29 @@ private:
   bool d_blind = false;
 };
 
-/// The polar sighting of a field point by an upright agent at `position`
-/// facing `yaw`, its camera at the torso.
+/// The camera: the head's pose in the torso frame (the torso without a body).
+inline Eigen::Matrix4d camera()
+{
+  rf<BodyPart> head = Singleton<AgentModel>::getInstance().getBodyPart(Types::HEAD);
+  return head ? head->getTransform() : Eigen::Matrix4d::Identity();
+}
+
+/// Where the agent measures a polar sighting, torso frame.
+inline Eigen::Vector3d measured(Eigen::Vector3d const &polar)
+{
+  Eigen::Vector3d p = polarToCartesian(polar);
+  Eigen::Vector4d h = camera() * Eigen::Vector4d(p.x(), p.y(), p.z(), 1.0);
+  return h.head<3>() / h(3);
+}
+
+/// The polar sighting of a field point by an upright agent (torso centre at
+/// `position`, facing `yaw`) through its camera.
 inline Eigen::Vector3d sightOf(Eigen::Vector3d const &field, Eigen::Vector3d const &position, double yaw)
 {
   Eigen::Vector3d torso = uprightFacing(yaw).transpose() * (field - position);
-  return cartesianToPolar(torso);
+  Eigen::Matrix4d c = camera();
+  Eigen::Vector3d inCamera = c.topLeftCorner<3, 3>().transpose() * (torso - c.block<3, 1>(0, 3));
+  return cartesianToPolar(inCamera);
 }
 
 } // namespace loctest

@@ -12,6 +12,9 @@ namespace {
 
 void expectFreshDistributions(ObjectInfo const &o)
 {
+  // Each held by the record alone.
+  EXPECT_EQ(o.globalState->getRefCount(), 1);
+  EXPECT_EQ(o.rawMeasurement->getRefCount(), 1);
   rf<Distribution> const all[] = {o.localState, o.globalState, o.rawMeasurement, o.globalMeasurement};
   for (rf<Distribution> const &d : all)
   {
@@ -21,10 +24,9 @@ void expectFreshDistributions(ObjectInfo const &o)
     EXPECT_EQ(d->getCovariance().rows(), 6);
     EXPECT_TRUE(d->getCovariance().isZero(0.0));
   }
-  // Four distinct distributions, each held by the record alone.
+  // Four distinct distributions.
   EXPECT_NE(o.localState.get(), o.globalState.get());
   EXPECT_NE(o.rawMeasurement.get(), o.globalMeasurement.get());
-  EXPECT_EQ(o.globalState->getRefCount(), 1);
 }
 
 struct Classified

@@ -122,7 +122,9 @@ TEST_F(CerebellumTest, HingeOnlyOnChangeTorqueAndUniversalEveryCycle)
 
 TEST_F(CerebellumTest, SpeedsOfOneJointAreSummed)
 {
-  output();
+  // A single action's speed is taken as it is: -0 stays -0.
+  cerebellum.addAction(move(Types::HEAD1, -0.0));
+  EXPECT_EQ(output(), " (he1 -0) (he2 0) (lle2_3 0 0) (lae1 0)");
   cerebellum.addAction(move(Types::HEAD1, 0.25));
   cerebellum.addAction(move(Types::HEAD2, 0.25));
   cerebellum.addAction(move(Types::HEAD1, 0.5));

@@ -166,6 +166,7 @@ class TypesWithWorldModel : public ::testing::Test
 protected:
   void useConf(std::string const &file)
   {
+    dovu::Singleton<dovu::AgentModel>::destroy();
     dovu::Singleton<dovu::Conf>::initialize(file, dovu::Conf::IgnoreFailure());
     dovu::SWorldModel::initialize();
   }

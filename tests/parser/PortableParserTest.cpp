@@ -278,6 +278,20 @@ TEST(PortableParserTest, CharactersAfterTheEndAreRejectedUntilReset)
   }
 }
 
+TEST(PortableParserTest, ResetDropsTheWordOfAFailedMessage)
+{
+  PortableParser parser;
+  std::string const word(1000, 'x');
+  for (int i = 0; i < 3; ++i)
+  {
+    Outcome out = parse(parser, word + "\n");
+    ASSERT_TRUE(out.threw);
+    EXPECT_EQ(word, parser.getToken()) << "kept after the failure";
+  }
+  parser.reset();
+  EXPECT_EQ("", parser.getToken());
+}
+
 TEST(PortableParserTest, ResetReleasesThePreviousTree)
 {
   PortableParser parser;
@@ -338,6 +352,20 @@ TEST(PortableParserTest, StackTraceOfAHugeUnclosedMessageIsBounded)
   EXPECT_EQ(0u, out.stderrText.find("Stacksize: 2\nStackTrace:\n(2) 1 {(a " + word.substr(0, 100)));
   EXPECT_NE(std::string::npos, out.stderrText.find("...}.\n(1) 1 {((a "));
   EXPECT_LT(out.stderrText.size(), 3 * PortableParser::maxTraceLine);
+}
+
+TEST(PortableParserTest, TraceLineIsCutJustPastTheLimit)
+{
+  std::size_t const limit = PortableParser::maxTraceLine;
+  std::string const word(limit - 7, 'w');
+  std::string const inner = "( (a " + word + "))"; // exactly the limit
+  ASSERT_EQ(limit, inner.size());
+  std::string const root = "(" + inner + ")";      // two more
+  PortableParser parser;
+  Outcome out = parse(parser, "((a " + word + ")\n");
+  ASSERT_TRUE(out.threw);
+  EXPECT_EQ("Stacksize: 2\nStackTrace:\n(2) 1 {" + inner + "}.\n(1) 1 {" + root.substr(0, limit) + "...}.\n",
+            out.stderrText);
 }
 
 TEST(PortableParserTest, TraceLinesBelowTheLimitMatchTheDebugForm)

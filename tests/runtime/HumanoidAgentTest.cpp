@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -58,7 +60,8 @@ std::string confWithMinThinkTime(std::string const &value)
   if (at == std::string::npos)
     return "";
   text.replace(at, key.size(), "<minthinktime>" + value + "</minthinktime>");
-  std::string const path = "/tmp/krasp-humanoid-conf-" + value + ".xml";
+  std::string const path =
+      "/tmp/krasp-humanoid-conf-" + value + "-" + std::to_string(::getpid()) + ".xml";
   std::ofstream(path) << text;
   return path;
 }

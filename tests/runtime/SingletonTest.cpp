@@ -1,15 +1,13 @@
 #include "runtime/Singleton.h"
 
+#include "localisation/Localizer.h"
+#include "perception/Cochlea.h"
+#include "runtime/Clock.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-namespace dovu {
-class Clock;
-class Localizer;
-class Cochlea;
-} // namespace dovu
 
 namespace {
 
@@ -85,6 +83,10 @@ TEST(SingletonText, NamesTheLibraryTypesAsThePlatformSpellsThem)
     }
     return std::string("no exception");
   };
+  // Other tests of this program may have left instances behind.
+  dovu::Singleton<dovu::Clock>::destroy();
+  dovu::Singleton<dovu::Localizer>::destroy();
+  dovu::Singleton<dovu::Cochlea>::destroy();
   Case cases[] = {
       {text([] { dovu::Singleton<dovu::Clock>::getInstance(); }),
        "A Singleton<PN4dovu5ClockE> must be initialized before use. Call initialize first."},
