@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "agent/Variant.h"
-#include "model/Geometry.h"
 
 namespace {
 
@@ -14,8 +13,9 @@ const double cycleTime = 0.02;
 const double placementWeightPosition = 10;
 const double placementWeightVelocity = 1;
 
-// The weight shift moves the centre of mass from the middle of the feet this far
-// towards the right foot before the first step.
+// Centre-of-mass y (walk frame: right foot at 0, left foot at 0.11) in the
+// stand, midway between the feet, and after the weight shift, 0.011 towards
+// the right foot, where the first step starts.
 const double standComY = 0.055;
 const double weightShiftComY = 0.044;
 

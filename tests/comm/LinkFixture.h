@@ -10,6 +10,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -73,19 +74,27 @@ protected:
     }
   }
 
-  /// Writes the first chunk now and each further one after a pause, from a
-  /// thread, so the receiver meets them in separate reads.
-  void serverWriteChunks(std::vector<std::string> const &chunks, int pauseMs = 40)
+  /// Writes the first chunk now and each further one, from a thread, once
+  /// the receiver has read everything before it, so it meets the chunks in
+  /// separate reads.
+  void serverWriteChunks(std::vector<std::string> const &chunks)
   {
     if (chunks.empty())
       return;
     serverWrite(chunks[0]);
     std::vector<std::string> rest(chunks.begin() + 1, chunks.end());
     int fd = serverFd;
-    writer = std::thread([rest, fd, pauseMs] {
+    int reader = agentFd;
+    writer = std::thread([rest, fd, reader] {
       for (std::string const &c : rest)
       {
-        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        int pending = 1;
+        while (std::chrono::steady_clock::now() < deadline && ::ioctl(reader, FIONREAD, &pending) == 0 &&
+               pending > 0)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // Read, but perhaps not yet asked for more: a moment for the next read.
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ::send(fd, c.data(), c.size(), MSG_NOSIGNAL);
       }
     });

@@ -74,11 +74,12 @@ TEST(LoopbackServer, ExchangesFramesInLockstepAndRecordsThem)
 TEST(LoopbackServer, SendsRawBytesAsGiven)
 {
   std::vector<LoopbackServer::Step> steps = {
-    LoopbackServer::Step::raw(LoopbackServer::prefix(65535) + "(junk)"),
+    // No zero byte: wherever the read ends, the scan finds the next frame.
+    LoopbackServer::Step::raw(LoopbackServer::prefix(0xffffffffu) + "(junk)"),
     LoopbackServer::Step::message("(ok)", false),
     LoopbackServer::Step::raw(LoopbackServer::prefix(4) + std::string("(a\0)", 4)),
   };
-  steps[1].delayMs = 50; // a read of its own: the oversized prefix drops what came with it
+  steps[1].delayMs = 20;
   LoopbackServer server(steps);
   server.start();
   Client agent(server.port());

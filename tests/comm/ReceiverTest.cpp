@@ -121,7 +121,7 @@ TEST_F(Link, FrameSplitAtEveryByteBoundaryIsParsedWhole)
     for (std::size_t cut = 1; cut < whole.size(); ++cut)
     {
       side = s;
-      serverWriteChunks({whole.substr(0, cut), whole.substr(cut)}, 2);
+      serverWriteChunks({whole.substr(0, cut), whole.substr(cut)});
       ASSERT_EQ(thrownText([&] { comm->receive(); }), "") << "cut " << cut;
       EXPECT_EQ(parsed(*comm), " (time (now 46.20)) (GS (t 0.00) (pm BeforeKickOff))") << "cut " << cut;
       joinWriter();
@@ -137,7 +137,7 @@ TEST_F(Link, PrefixCutByTheEndOfAFullBufferDoesNotStall)
   std::string first = frame("(" + std::string(65528, 'x') + ")"); // 65534 bytes
   std::string second = frame("(b)");
   ASSERT_EQ(first.size() + 2, dovu::AgentSocketComm::bufferSize);
-  serverWriteChunks({first + second.substr(0, 2), second.substr(2)}, 20);
+  serverWriteChunks({first + second.substr(0, 2), second.substr(2)});
   ASSERT_EQ(thrownText([&] { comm->receive(); }), "");
   EXPECT_EQ(parsed(*comm), " (b)");
 }
