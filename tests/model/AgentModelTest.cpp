@@ -238,7 +238,7 @@ TEST_F(BodyTest, DescriptionsOutsideTheLimitsAreRejected)
     const char *message;
   };
   const Case cases[] = {
-      {"body-part2-missing.xml", "AgentModel::initBody: '/conf/agentmodel/*[@name='nothing']' not found."},
+      {"body-child-missing.xml", "AgentModel::initBody: '/conf/agentmodel/*[@name='nothing']' not found."},
       {"body-one-anchor.xml", "AgentModel::initBody: joint 'head1' has 1 anchor elements; it needs two."},
       {"body-cycle.xml",
        "AgentModel::initBody: part2 of joint 'head2' leads back to 'torso': the body description is not a tree."},
