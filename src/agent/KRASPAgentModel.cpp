@@ -30,6 +30,19 @@ double angleMean(AgentModel const &model, int joint)
   return j->getAngle()->getMean()(0);
 }
 
+// A foot reading of the body model for side -1 (left) or 1 (right), in
+// team axes; zero, with a complaint, for any other side.
+Eigen::Vector3d footReading(Eigen::Vector3d (AgentModel::*reading)(Types::Side) const, int side)
+{
+  AgentModel const &model = Singleton<AgentModel>::getInstance();
+  if (side == -1)
+    return toTeamAxes((model.*reading)(Types::LEFT));
+  if (side == 1)
+    return toTeamAxes((model.*reading)(Types::RIGHT));
+  std::cerr << "unknown side.\n";
+  return Eigen::Vector3d::Zero();
+}
+
 }  // namespace
 
 KRASPAgentModel::KRASPAgentModel(std::string teamName, std::string confFile, std::string host,
@@ -90,24 +103,12 @@ Eigen::Matrix4d KRASPAgentModel::getLimbTransform(int bodyPart) const
 
 Eigen::Vector3d KRASPAgentModel::getFootForce(int side) const
 {
-  AgentModel &model = Singleton<AgentModel>::getInstance();
-  if (side == -1)
-    return toTeamAxes(model.getFootForce(Types::LEFT));
-  if (side == 1)
-    return toTeamAxes(model.getFootForce(Types::RIGHT));
-  std::cerr << "unknown side.\n";
-  return Eigen::Vector3d::Zero();
+  return footReading(&AgentModel::getFootForce, side);
 }
 
 Eigen::Vector3d KRASPAgentModel::getFootForceCenter(int side) const
 {
-  AgentModel &model = Singleton<AgentModel>::getInstance();
-  if (side == -1)
-    return toTeamAxes(model.getFootForceCenter(Types::LEFT));
-  if (side == 1)
-    return toTeamAxes(model.getFootForceCenter(Types::RIGHT));
-  std::cerr << "unknown side.\n";
-  return Eigen::Vector3d::Zero();
+  return footReading(&AgentModel::getFootForceCenter, side);
 }
 
 Eigen::Vector3d KRASPAgentModel::getGyro() const

@@ -122,6 +122,11 @@ void WalkEngine::resetWithFeet(const Eigen::Vector3d &left, const Eigen::Vector3
   rightFootTarget = rightFootAtPhaseStart = rightFootAtStepStart = right;
 }
 
+void WalkEngine::resetWithFeetVariant(const std::array<double, 3> &left, const std::array<double, 3> &right)
+{
+  resetWithFeet(Eigen::Vector3d(left[0], left[1], left[2]), Eigen::Vector3d(right[0], right[1], right[2]));
+}
+
 // ---------------------------------------------------------------- setters
 
 // A period, height or duration that is not positive would make the pendulum's

@@ -115,6 +115,8 @@ public:
   void reset();
   /// reset, then a 0.2 s stand that carries the feet from these ankle positions.
   void resetWithFeet(const Eigen::Vector3d &left, const Eigen::Vector3d &right);
+  /// resetWithFeet for feet given as plain triples (x, y, z).
+  void resetWithFeetVariant(const std::array<double, 3> &left, const std::array<double, 3> &right);
 
   // ---- gait setters: act in the stand (-2) and in state 3 except setComHeight;
   // values that would break the pendulum (not positive, not finite) are ignored ----
@@ -166,6 +168,69 @@ public:
   void getLegOutputs(double *speeds) const;
   double advanceTime();
 
+  // ---- spare leg tools, not used by the cycle ----
+  /// Solves the leg for a foot whose heel point (-0.05, 0, -0.05) of the sole,
+  /// turned by the Euler angles, is at target; returns a LegIKStatus (radians).
+  int solveLegIKForHeel(LegAngles &record, int side, const Eigen::Vector3d &target,
+                        const Eigen::Vector3d &angles);
+  /// The same for the toe point (0.11, 0, -0.05).
+  int solveLegIKForToe(LegAngles &record, int side, const Eigen::Vector3d &target,
+                       const Eigen::Vector3d &angles);
+  /// out[1..6] := (record - measured) * 20 * scaledSpeedFactor, limited to
+  /// +-scaledSpeedFactor * maxLegSpeed (measured: the right leg when the
+  /// record's side is 1, else the left).
+  void computeScaledLegSpeeds(const LegAngles &record, std::array<double, 7> &out) const;
+
+  // ---- second, omnidirectional gait ----
+  // It shares the fields, the phase states, the pendulum and the step planner
+  // of the gait above, but shapes its own request (step length, direction,
+  // turn, speed factor), blends its feet in Cartesian space, turns both feet by
+  // one yaw and solves the legs analytically in library axes. Its clock and
+  // phase ends are plain running sums of 0.02 s.
+
+  /// The second gait's stand: period 0.16 s, centre of mass at 0.226 m, a 0.5 s
+  /// stand from feet at (0, -+0.055, -0.335).
+  void resetForOmniWalk();
+  /// resetForOmniWalk with a 0.22 s stand from feet already at the walk height.
+  void resetForOmniWalkCentred();
+  /// One cycle of the second gait: angles in (deg, left leg first), speeds out
+  /// (deg/s, same order); length (m), direction and turn (rad) and the speed
+  /// factor are read only when a step starts. The stop rule of update applies:
+  /// returns 0 (nothing done) when stopped, else 1.
+  int updateOmni(const double *angles, double *speeds, bool go, double length, double direction,
+                 double turn, double speed);
+  /// The cycle itself; returns the new walkTime.
+  double omniStep(const double *angles, double *speeds, double length, double direction, double turn,
+                  double speed);
+  /// Phase change of the second gait (its times are not rounded).
+  void advanceOmniPhase(double length, double direction, double turn, double speed);
+  /// The request of a step that starts now: step length and direction into
+  /// stepCommand, reversed components held back for one step, turn limits.
+  void shapeOmniRequest(double length, double direction, double turn, double speed);
+  /// Both foot targets of the second gait for the current state.
+  void updateOmniFootTargets();
+  /// The one foot yaw of the second gait.
+  void updateOmniYaw();
+  /// Analytic leg inverse kinematics in library axes (x right, y forward, z
+  /// up): the ankle at target, the hip joint at hip, the foot turned by yaw
+  /// (rad). Writes [1]..[6] of record in degrees; record[0] (-1 left, +1
+  /// right) selects the side rules. Never NaN for finite input; a target
+  /// beyond reach is solved at full reach in its direction.
+  void solveLegIKAnalytic(LegAngles &record, const Eigen::Vector3d &target, const Eigen::Vector3d &hip,
+                          double yaw) const;
+  /// The same with the left hip fixed and the engine's thigh and shank lengths.
+  void solveLeftLegIKAnalytic(LegAngles &record, const Eigen::Vector3d &target, double yaw) const;
+  /// The same with the right hip fixed and the engine's thigh and shank lengths.
+  void solveRightLegIKAnalytic(LegAngles &record, const Eigen::Vector3d &target, double yaw) const;
+  /// speed[1..6] := (record - measured) * 20 within +-maxLegSpeed (measured:
+  /// the right leg when record[0] is 1, else the left); never NaN.
+  void computeOmniLegSpeeds(const LegAngles &record, std::array<double, 7> &speed) const;
+  /// M := M * R, R the rotation of angle theta (s = sin, c = cos) about the
+  /// axis with translation's first three components as its last column.
+  static void composeRotationX(Eigen::Matrix4d &M, const Eigen::Vector4d &translation, double s, double c);
+  static void composeRotationY(Eigen::Matrix4d &M, const Eigen::Vector4d &translation, double s, double c);
+  static void composeRotationZ(Eigen::Matrix4d &M, const Eigen::Vector4d &translation, double s, double c);
+
   /// The lateral spacing w of the next plan for step number n and sideways request sy.
   static double lateralOffset(int n, double sy);
   /// The centre-of-mass y predicted for the end of the current step.
@@ -174,6 +239,9 @@ public:
   double predictedEndComX() const;
 
 private:
+  struct LegSegments;
+  void solveAnalytic(LegAngles &record, const Eigen::Vector3d &target, const Eigen::Vector3d &hip,
+                     double yaw, const LegSegments &segments) const;
   void rollLanding(Eigen::Vector3d &foot) const;
   void rollPushOff(Eigen::Vector3d &foot) const;
   void rollAbout(Eigen::Vector3d &foot, bool toe, double angle) const;
@@ -181,6 +249,11 @@ private:
 
 /// Blends [1]..[6] of record from start by k = clamp(round(a/b*1000)*0.001, 0, 1).
 void blendLegAngles(const LegAngles &start, LegAngles &record, double a, double b);
+
+/// out := start + (p - start) * clamp(a/b, 0, 1), component by component
+/// (out may be p or start).
+void lerpVectorClamped(const Eigen::Vector3d &p, const Eigen::Vector3d &start, Eigen::Vector3d &out,
+                       double a, double b);
 
 /// Gauss-Jordan elimination without pivoting on a row-major n x n matrix A;
 /// the solution replaces b, A is destroyed.

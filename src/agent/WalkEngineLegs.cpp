@@ -231,6 +231,32 @@ int WalkEngine::solveLegIKWithOffset(LegAngles &record, int side, const Eigen::V
   return legInverseKinematics(record, side == -1 ? -1 : 1, ankle, m);
 }
 
+namespace {
+
+// Solves the leg for the point `point` of the sole (foot frame) at target.
+int solveForSolePoint(LegAngles &record, int side, const Eigen::Vector3d &target,
+                      const Eigen::Vector3d &angles, const Eigen::Vector3d &point)
+{
+  const Eigen::Matrix4d m = dovu::eulerToTransform(angles);
+  const Eigen::Vector4d q = m * Eigen::Vector4d(point.x(), point.y(), point.z(), 1.0);
+  const Eigen::Vector3d ankle = target - Eigen::Vector3d(q.x(), q.y(), q.z()) / q.w();
+  return legInverseKinematics(record, side == -1 ? -1 : 1, ankle, m);
+}
+
+} // namespace
+
+int WalkEngine::solveLegIKForHeel(LegAngles &record, int side, const Eigen::Vector3d &target,
+                                  const Eigen::Vector3d &angles)
+{
+  return solveForSolePoint(record, side, target, angles, Eigen::Vector3d(-0.05, 0, -0.05));
+}
+
+int WalkEngine::solveLegIKForToe(LegAngles &record, int side, const Eigen::Vector3d &target,
+                                 const Eigen::Vector3d &angles)
+{
+  return solveForSolePoint(record, side, target, angles, Eigen::Vector3d(0.11, 0, -0.05));
+}
+
 void WalkEngine::solveLegs()
 {
   const Eigen::Vector3d offset(-0.03, 0, 0.04);
@@ -342,6 +368,19 @@ void WalkEngine::computeLegSpeeds(bool clamp)
   };
   one(rightLeg, rightLegMeasured, rightLegSpeed);
   one(leftLeg, leftLegMeasured, leftLegSpeed);
+}
+
+void WalkEngine::computeScaledLegSpeeds(const LegAngles &record, std::array<double, 7> &out) const
+{
+  const LegAngles &measured = record[0] == 1 ? rightLegMeasured : leftLegMeasured;
+  const double bound = scaledSpeedFactor * maxLegSpeed;
+  for (int k = 1; k <= 6; ++k)
+  {
+    double v = (record[k] - measured[k]) * 20 * scaledSpeedFactor;
+    if (std::isnan(v))
+      v = 0;
+    out[k] = std::min(bound, std::max(-bound, v));
+  }
 }
 
 void WalkEngine::getLegOutputs(double *speeds) const

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include <Eigen/Cholesky>
 #include <Eigen/Eigenvalues>
@@ -11,52 +12,269 @@ namespace dovu {
 
 namespace {
 
-// The filters work in six dimensions at most; temporaries of that size live
-// on the stack instead of the heap.
-const Eigen::Index smallDim = 6;
-typedef Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::ColMajor, smallDim, smallDim> SmallMatrix;
-typedef Eigen::Matrix<double, Eigen::Dynamic, 1, Eigen::ColMajor, smallDim, 1> SmallVector;
+// The filters run every cycle on many six-dimensional (and some smaller)
+// distributions. Up to six dimensions the work is done on fixed-size views
+// of the stored arrays: no heap temporaries, and kernels unrolled for the
+// size. Larger dimensions, and sizes that do not agree, take the general
+// path (with its size checks).
+template <int N>
+struct Fixed
+{
+  typedef Eigen::Matrix<double, N, N> Mat;
+  typedef Eigen::Matrix<double, N, 1> Vec;
+  typedef Eigen::Map<Mat> MatMap;
+  typedef Eigen::Map<Vec> VecMap;
+  typedef Eigen::Map<const Mat> ConstMatMap;
+  typedef Eigen::Map<const Vec> ConstVecMap;
+};
 
-template <class Mat, class Vec>
-void predictInPlace(Eigen::VectorXd &mean, Eigen::MatrixXd &cov, Eigen::MatrixXd const &A,
+bool isSquare(Eigen::MatrixXd const &M, Eigen::Index n)
+{
+  return M.rows() == n && M.cols() == n;
+}
+
+/// Full-pivoting LU of a small fixed-size finite matrix, and the inverse
+/// from it.
+///
+/// The elimination is Eigen::FullPivLU's step for step, so the factors and
+/// the pivots are the same: the pivot is the first entry of largest
+/// magnitude, in column-major order, of the remaining corner; whole rows and
+/// columns are swapped; the pivot column is divided by the pivot and the
+/// rest takes a rank-one update. Eigen's version works on dynamic-size
+/// blocks and solves through its general blocked kernels, most of the cost
+/// at six dimensions; here every step has its size fixed.
+template <int N>
+class SmallFullPivLU
+{
+public:
+  typedef Eigen::Matrix<double, N, N> Mat;
+
+  /// Factorises M, whose entries must all be finite. False when a pivot is
+  /// exactly zero (M singular): the factors are then unusable.
+  template <class Input>
+  bool compute(Input const &M)
+  {
+    d_lu = M;
+    return eliminate<0>();
+  }
+
+  /// The solution X of M X = I, after a successful compute().
+  void inverse(Mat &X) const
+  {
+    // P M Q = L U, so X = Q U^-1 L^-1 P. Worked on by rows, which are
+    // contiguous in a row-major copy.
+    typedef Eigen::Matrix<double, N, N, Eigen::RowMajor> RowMat;
+    int p[N];
+    for (int i = 0; i < N; ++i)
+      p[i] = i;
+    for (int k = 0; k < N; ++k)
+      std::swap(p[k], p[d_rowSwap[k]]);
+    RowMat W = RowMat::Zero();
+    for (int i = 0; i < N; ++i)
+      W(i, p[i]) = 1.0;
+    for (int k = 0; k < N - 1; ++k)
+      for (int i = k + 1; i < N; ++i)
+        W.row(i) -= d_lu(i, k) * W.row(k);
+    for (int k = N - 1; k >= 0; --k)
+    {
+      W.row(k) /= d_lu(k, k);
+      for (int i = 0; i < k; ++i)
+        W.row(i) -= d_lu(i, k) * W.row(k);
+    }
+    for (int k = N - 1; k >= 0; --k)
+      if (d_colSwap[k] != k)
+        W.row(k).swap(W.row(d_colSwap[k]));
+    X = W;
+  }
+
+private:
+  template <int K>
+  bool eliminate()
+  {
+    if constexpr (K == N)
+      return true;
+    else
+    {
+      constexpr int R = N - K;
+      // The first largest entry, column by column (independent, so they
+      // overlap), then across the columns in order. For finite entries this
+      // is the first largest in column-major order.
+      double colBest[R];
+      int colRow[R];
+      for (int j = 0; j < R; ++j)
+      {
+        colBest[j] = std::abs(d_lu(K, K + j));
+        colRow[j] = K;
+        for (int r = K + 1; r < N; ++r)
+        {
+          double const v = std::abs(d_lu(r, K + j));
+          bool const bigger = v > colBest[j];
+          colBest[j] = bigger ? v : colBest[j];
+          colRow[j] = bigger ? r : colRow[j];
+        }
+      }
+      double biggest = colBest[0];
+      int pivotRow = colRow[0];
+      int pivotCol = K;
+      for (int j = 1; j < R; ++j)
+      {
+        bool const bigger = colBest[j] > biggest;
+        biggest = bigger ? colBest[j] : biggest;
+        pivotRow = bigger ? colRow[j] : pivotRow;
+        pivotCol = bigger ? K + j : pivotCol;
+      }
+      if (biggest == 0.0)
+        return false;
+
+      d_rowSwap[K] = pivotRow;
+      d_colSwap[K] = pivotCol;
+      if (pivotRow != K)
+        d_lu.row(K).swap(d_lu.row(pivotRow));
+      if (pivotCol != K)
+        d_lu.col(K).swap(d_lu.col(pivotCol));
+      if constexpr (R > 1)
+      {
+        double const pivot = d_lu(K, K);
+        d_lu.col(K).template tail<R - 1>() /= pivot;
+        d_lu.template bottomRightCorner<R - 1, R - 1>().noalias() -=
+          d_lu.col(K).template tail<R - 1>() * d_lu.row(K).template tail<R - 1>();
+      }
+      return eliminate<K + 1>();
+    }
+  }
+
+  Mat d_lu;
+  int d_rowSwap[N];
+  int d_colSwap[N];
+};
+
+// Below, every result is formed in full before the stored state is
+// written: the noise or the measurement may be this very distribution.
+
+template <int N>
+void predictFixed(Eigen::VectorXd &mean, Eigen::MatrixXd &cov, Eigen::MatrixXd const &A,
+                  Eigen::VectorXd const &w, Eigen::MatrixXd const &Q)
+{
+  typedef Fixed<N> F;
+  typename F::ConstMatMap a(A.data());
+  typename F::VecMap mu(mean.data());
+  typename F::MatMap P(cov.data());
+  typename F::Vec newMean;
+  newMean.noalias() = a * mu;
+  newMean += typename F::ConstVecMap(w.data());
+  typename F::Mat AP;
+  AP.noalias() = a * P;
+  typename F::Mat newCov;
+  newCov.noalias() = AP * a.transpose();
+  newCov += typename F::ConstMatMap(Q.data());
+  mu = newMean;
+  P = newCov;
+}
+
+void predictDynamic(Eigen::VectorXd &mean, Eigen::MatrixXd &cov, Eigen::MatrixXd const &A,
                     Eigen::VectorXd const &w, Eigen::MatrixXd const &Q)
 {
-  Vec newMean(A.rows());
+  Eigen::VectorXd newMean(A.rows());
   newMean.noalias() = A * mean;
   newMean += w;
-  Mat AP(A.rows(), cov.cols());
+  Eigen::MatrixXd AP(A.rows(), cov.cols());
   AP.noalias() = A * cov;
-  Mat newCov(A.rows(), A.rows());
+  Eigen::MatrixXd newCov(A.rows(), A.rows());
   newCov.noalias() = AP * A.transpose();
   newCov += Q;
   mean = newMean;
   cov = newCov;
 }
 
-template <class Mat, class Vec>
-bool fuseInPlace(Eigen::VectorXd &mean, Eigen::MatrixXd &cov, Eigen::MatrixXd const &identity,
-                 Eigen::VectorXd const &otherMean, Eigen::MatrixXd const &otherCov)
+template <int N>
+bool fuseFixed(Eigen::VectorXd &mean, Eigen::MatrixXd &cov, Eigen::VectorXd const &otherMean,
+               Eigen::MatrixXd const &otherCov)
 {
-  Vec y = otherMean - mean;
-  Mat S = cov + otherCov;
-  Eigen::FullPivLU<Mat> lu(S);
+  typedef Fixed<N> F;
+  typename F::VecMap mu(mean.data());
+  typename F::MatMap P(cov.data());
+  typename F::Vec const y = typename F::ConstVecMap(otherMean.data()) - mu;
+  typename F::Mat const S = P + typename F::ConstMatMap(otherCov.data());
   // An exactly singular S has no inverse; the LU would hand back a
   // particular solution that means nothing here.
+  typename F::Mat Sinv;
+  if (S.allFinite())
+  {
+    SmallFullPivLU<N> lu;
+    if (!lu.compute(S))
+      return false;
+    lu.inverse(Sinv);
+  }
+  else
+  {
+    // A state gone non-finite: Eigen's own LU, whatever it makes of it.
+    Eigen::FullPivLU<typename F::Mat> lu(S);
+    if (lu.nonzeroPivots() < N)
+      return false;
+    Sinv = lu.inverse();
+  }
+  typename F::Mat K;
+  K.noalias() = P * Sinv;
+  typename F::Vec newMean = mu;
+  newMean.noalias() += K * y;
+  typename F::Mat const IK = F::Mat::Identity() - K;
+  typename F::Mat newCov;
+  newCov.noalias() = IK * P;
+  if (!newMean.allFinite() || !newCov.allFinite())
+    return false;
+  mu = newMean;
+  P = newCov;
+  return true;
+}
+
+bool fuseDynamic(Eigen::VectorXd &mean, Eigen::MatrixXd &cov, Eigen::MatrixXd const &identity,
+                 Eigen::VectorXd const &otherMean, Eigen::MatrixXd const &otherCov)
+{
+  Eigen::VectorXd y = otherMean - mean;
+  Eigen::MatrixXd S = cov + otherCov;
+  Eigen::FullPivLU<Eigen::MatrixXd> lu(S);
   if (lu.nonzeroPivots() < S.rows())
     return false;
-  Mat Sinv = lu.inverse();
-  Mat K(cov.rows(), Sinv.cols());
+  Eigen::MatrixXd Sinv = lu.inverse();
+  Eigen::MatrixXd K(cov.rows(), Sinv.cols());
   K.noalias() = cov * Sinv;
-  Vec newMean = mean;
+  Eigen::VectorXd newMean = mean;
   newMean.noalias() += K * y;
-  Mat IK = identity - K;
-  Mat newCov(IK.rows(), cov.cols());
+  Eigen::MatrixXd IK = identity - K;
+  Eigen::MatrixXd newCov(IK.rows(), cov.cols());
   newCov.noalias() = IK * cov;
   if (!newMean.allFinite() || !newCov.allFinite())
     return false;
   mean = newMean;
   cov = newCov;
   return true;
+}
+
+// The inverse as the solution of M X = I through the full-pivoting LU of M;
+// for a singular M the LU's particular solution.
+void invertDynamic(Eigen::MatrixXd const &M, Eigen::MatrixXd &inverse)
+{
+  Eigen::FullPivLU<Eigen::MatrixXd> lu(M);
+  inverse = lu.solve(Eigen::MatrixXd::Identity(M.rows(), M.cols()));
+}
+
+template <int N>
+void invertFixed(Eigen::MatrixXd const &M, Eigen::MatrixXd &inverse)
+{
+  typedef Fixed<N> F;
+  typename F::ConstMatMap const m(M.data());
+  SmallFullPivLU<N> lu;
+  // A singular or non-finite matrix (rare) goes the general way, for the
+  // LU's particular solution.
+  if (!m.allFinite() || !lu.compute(m))
+  {
+    invertDynamic(M, inverse);
+    return;
+  }
+  inverse.resize(N, N);
+  typename F::Mat X;
+  lu.inverse(X);
+  typename F::MatMap(inverse.data()) = X;
 }
 
 } // namespace
@@ -81,8 +299,18 @@ void NormalDistribution::init(Eigen::VectorXd const &mean, Eigen::MatrixXd const
 void NormalDistribution::setCovariance(Eigen::MatrixXd const &cov)
 {
   d_cov = cov;
-  Eigen::FullPivLU<Eigen::MatrixXd> lu(cov);
-  d_covInv = lu.solve(Eigen::MatrixXd::Identity(cov.rows(), cov.cols()));
+  // Inverted from the stored copy: cov may be this distribution's own
+  // stored inverse.
+  switch (isSquare(d_cov, d_cov.rows()) ? d_cov.rows() : 0)
+  {
+  case 1: invertFixed<1>(d_cov, d_covInv); break;
+  case 2: invertFixed<2>(d_cov, d_covInv); break;
+  case 3: invertFixed<3>(d_cov, d_covInv); break;
+  case 4: invertFixed<4>(d_cov, d_covInv); break;
+  case 5: invertFixed<5>(d_cov, d_covInv); break;
+  case 6: invertFixed<6>(d_cov, d_covInv); break;
+  default: invertDynamic(d_cov, d_covInv); break;
+  }
 }
 
 Eigen::VectorXd NormalDistribution::draw() const
@@ -124,10 +352,21 @@ void NormalDistribution::predict(Eigen::MatrixXd const &A, rf<Distribution> cons
   Eigen::VectorXd const &w = normal ? normal->d_mean : wCopy;
   Eigen::MatrixXd const &Q = normal ? normal->d_cov : QCopy;
 
-  if (A.rows() <= smallDim && A.cols() <= smallDim && d_cov.cols() <= smallDim)
-    predictInPlace<SmallMatrix, SmallVector>(d_mean, d_cov, A, w, Q);
-  else
-    predictInPlace<Eigen::MatrixXd, Eigen::VectorXd>(d_mean, d_cov, A, w, Q);
+  // The fixed-size kernels only when every size agrees; anything else takes
+  // the general path (and its size checks).
+  Eigen::Index const n = A.rows();
+  bool const agree = isSquare(A, n) && d_mean.size() == n && isSquare(d_cov, n) && w.size() == n &&
+                     isSquare(Q, n);
+  switch (agree ? n : 0)
+  {
+  case 1: predictFixed<1>(d_mean, d_cov, A, w, Q); break;
+  case 2: predictFixed<2>(d_mean, d_cov, A, w, Q); break;
+  case 3: predictFixed<3>(d_mean, d_cov, A, w, Q); break;
+  case 4: predictFixed<4>(d_mean, d_cov, A, w, Q); break;
+  case 5: predictFixed<5>(d_mean, d_cov, A, w, Q); break;
+  case 6: predictFixed<6>(d_mean, d_cov, A, w, Q); break;
+  default: predictDynamic(d_mean, d_cov, A, w, Q); break;
+  }
 }
 
 bool NormalDistribution::fuse(rf<Distribution> const &other)
@@ -146,9 +385,18 @@ bool NormalDistribution::fuse(rf<Distribution> const &other)
   if (!m.allFinite() || !R.allFinite())
     return false;
 
-  if (d_cov.rows() <= smallDim && d_cov.cols() <= smallDim)
-    return fuseInPlace<SmallMatrix, SmallVector>(d_mean, d_cov, d_identity, m, R);
-  return fuseInPlace<Eigen::MatrixXd, Eigen::VectorXd>(d_mean, d_cov, d_identity, m, R);
+  Eigen::Index const n = d_mean.size();
+  bool const agree = isSquare(d_cov, n) && isSquare(d_identity, n) && m.size() == n && isSquare(R, n);
+  switch (agree ? n : 0)
+  {
+  case 1: return fuseFixed<1>(d_mean, d_cov, m, R);
+  case 2: return fuseFixed<2>(d_mean, d_cov, m, R);
+  case 3: return fuseFixed<3>(d_mean, d_cov, m, R);
+  case 4: return fuseFixed<4>(d_mean, d_cov, m, R);
+  case 5: return fuseFixed<5>(d_mean, d_cov, m, R);
+  case 6: return fuseFixed<6>(d_mean, d_cov, m, R);
+  default: return fuseDynamic(d_mean, d_cov, d_identity, m, R);
+  }
 }
 
 bool NormalDistribution::isFinite() const

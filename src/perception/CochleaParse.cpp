@@ -44,6 +44,32 @@ bool firstChildNumber(rf<Predicate> const &pred, double &value)
   return firstChildText(pred, text) && Cochlea::readNumber(text, value);
 }
 
+// Walks the sub-lists of a joint or foot perception, "(HJ (n NAME) (ax A))":
+// "(n NAME)" sets nameId to NAME's id, then every sub-list, the name too,
+// goes to read(sub, id). False when a name has no text or read() refuses a
+// sub-list: the whole perception is skipped then.
+template <class Read>
+bool readNamedParts(Cochlea const &cochlea, rf<Predicate> const &pred, int &nameId, Read read)
+{
+  for (unsigned i = 0; i < pred->size(); ++i)
+  {
+    rf<Predicate> sub = pred->getPredicateChecked(i);
+    if (!sub)
+      continue;
+    Cochlea::InfoID id = cochlea.getInfoId(sub->getName());
+    if (id == Cochlea::iJointName)
+    {
+      std::string name;
+      if (!firstChildText(sub, name))
+        return false;
+      nameId = cochlea.getInfoId(name);
+    }
+    if (!read(sub, id))
+      return false;
+  }
+  return true;
+}
+
 // Player number: strtol, base 10, accepted only in 1..11.
 bool readUnum(std::string const &text, int &unum)
 {
@@ -320,23 +346,10 @@ void Cochlea::parseHingeJoint(rf<Predicate> const &pred)
 {
   Eigen::Vector4d value = Eigen::Vector4d::Zero();
   int jointId = iNone;
-  for (unsigned i = 0; i < pred->size(); ++i)
-  {
-    rf<Predicate> sub = pred->getPredicateChecked(i);
-    if (!sub)
-      continue;
-    InfoID id = getInfoId(sub->getName());
+  bool const read = readNamedParts(*this, pred, jointId, [&value](rf<Predicate> const &sub, InfoID id) {
     int component = -1;
     switch (id)
     {
-    case iJointName:
-    {
-      std::string name;
-      if (!firstChildText(sub, name))
-        return;
-      jointId = getInfoId(name);
-      continue;
-    }
     case iAxis:
       component = 0;
       break;
@@ -347,13 +360,12 @@ void Cochlea::parseHingeJoint(rf<Predicate> const &pred)
       component = 2;
       break;
     default:
-      continue;
+      return true;
     }
-    if (!firstChildNumber(sub, value[component]))
-      return;
-  }
+    return firstChildNumber(sub, value[component]);
+  });
   // Only joint values: a joint named like another value must not overwrite it.
-  if (!isJointId(jointId))
+  if (!read || !isJointId(jointId))
     return;
   stamp(jointId);
   store(jointId, value);
@@ -364,22 +376,10 @@ void Cochlea::parseUniversalJoint(rf<Predicate> const &pred)
   Eigen::Vector4d first = Eigen::Vector4d::Zero();
   Eigen::Vector4d second = Eigen::Vector4d::Zero();
   int jointId = iNone;
-  for (unsigned i = 0; i < pred->size(); ++i)
-  {
-    rf<Predicate> sub = pred->getPredicateChecked(i);
-    if (!sub)
-      continue;
+  bool const read = readNamedParts(*this, pred, jointId, [&first, &second](rf<Predicate> const &sub, InfoID id) {
     double *target = nullptr;
-    switch (getInfoId(sub->getName()))
+    switch (id)
     {
-    case iJointName:
-    {
-      std::string name;
-      if (!firstChildText(sub, name))
-        return;
-      jointId = getInfoId(name);
-      continue;
-    }
     case iAxis1:
       target = &first.x();
       break;
@@ -393,12 +393,11 @@ void Cochlea::parseUniversalJoint(rf<Predicate> const &pred)
       target = &second.y();
       break;
     default:
-      continue;
+      return true;
     }
-    if (!firstChildNumber(sub, *target))
-      return;
-  }
-  if (!isJointId(jointId) || !isJointId(jointId + 1))
+    return firstChildNumber(sub, *target);
+  });
+  if (!read || !isJointId(jointId) || !isJointId(jointId + 1))
     return;
   stamp(jointId);
   stamp(jointId + 1);
@@ -410,26 +409,10 @@ void Cochlea::parseHingeJointTorque(rf<Predicate> const &pred)
 {
   Eigen::Vector4d value = Eigen::Vector4d::Zero();
   int jointId = iNone;
-  for (unsigned i = 0; i < pred->size(); ++i)
-  {
-    rf<Predicate> sub = pred->getPredicateChecked(i);
-    if (!sub)
-      continue;
-    InfoID id = getInfoId(sub->getName());
-    if (id == iJointName)
-    {
-      std::string name;
-      if (!firstChildText(sub, name))
-        return;
-      jointId = getInfoId(name);
-    }
-    else if (id == iAxis)
-    {
-      if (!parseVect(sub, value))
-        return;
-    }
-  }
-  if (!isJointId(jointId))
+  bool const read = readNamedParts(*this, pred, jointId, [&value](rf<Predicate> const &sub, InfoID id) {
+    return id != iAxis || parseVect(sub, value);
+  });
+  if (!read || !isJointId(jointId))
     return;
   store(jointId, value); // this reading carries no stamp
 }
@@ -452,42 +435,27 @@ void Cochlea::parseFootPressure(rf<Predicate> const &pred)
   Eigen::Vector4d force = Eigen::Vector4d::Zero();
   bool fakeFootForce = d_fakeFootForce;
   std::vector<int> subIds;
-  for (unsigned i = 0; i < pred->size(); ++i)
-  {
-    rf<Predicate> sub = pred->getPredicateChecked(i);
-    if (!sub)
-      continue;
-    InfoID id = getInfoId(sub->getName());
+  bool const read = readNamedParts(*this, pred, footId, [&](rf<Predicate> const &sub, InfoID id) {
     subIds.push_back(id);
-    if (id == iJointName)
+    if (id == iContact)
+      return parseVect(sub, contact);
+    if (id != iForce)
+      return true;
+    if (!parseVect(sub, force))
+      return false;
+    // Until the first real contact in play a missing force reads as a
+    // light touch, so the body model does not think the robot is flying.
+    if (fakeFootForce)
     {
-      std::string name;
-      if (!firstChildText(sub, name))
-        return;
-      footId = getInfoId(name);
+      if (force.head<3>().norm() == 0.0 || d_info[iPlayMode].x() == 1.0)
+        force.z() = 1.0;
+      else
+        fakeFootForce = false;
     }
-    else if (id == iContact)
-    {
-      if (!parseVect(sub, contact))
-        return;
-    }
-    else if (id == iForce)
-    {
-      if (!parseVect(sub, force))
-        return;
-      // Until the first real contact in play a missing force reads as a
-      // light touch, so the body model does not think the robot is flying.
-      if (fakeFootForce)
-      {
-        if (force.head<3>().norm() == 0.0 || d_info[iPlayMode].x() == 1.0)
-          force.z() = 1.0;
-        else
-          fakeFootForce = false;
-      }
-    }
-  }
+    return true;
+  });
   // Only the two feet: a foot named like another value must not overwrite it.
-  if (footId != iLeftFoot && footId != iRightFoot)
+  if (!read || (footId != iLeftFoot && footId != iRightFoot))
     return;
   d_fakeFootForce = fakeFootForce;
   for (int id : subIds)

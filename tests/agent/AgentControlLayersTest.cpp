@@ -5,6 +5,7 @@
 #include "AgentControlFixture.h"
 
 #include "skills/KraspAgent.h"
+#include "support/ErrorText.h"
 
 #include <stdexcept>
 #include <string>
@@ -95,15 +96,8 @@ TEST_F(KraspAgentTest, AThinkThatFailsLeavesNoCommandsForTheNextCycle)
   jointVelocityCommand[dovu::Types::LARM1] = 2.0;
   jointVelocityCommand[dovu::Types::RLEG3] = -1.0;
   dovu::Singleton<dovu::AgentSocketComm>::destroy();
-  try
-  {
-    agent().think();
-    FAIL() << "think did not fail";
-  }
-  catch (std::runtime_error const &e)
-  {
-    EXPECT_NE(std::string::npos, std::string(e.what()).find("PN4dovu15AgentSocketCommE")) << e.what();
-  }
+  std::string const error = testsupport::errorText([] { agent().think(); });
+  EXPECT_NE(std::string::npos, error.find("PN4dovu15AgentSocketCommE")) << error;
   for (int j = 0; j < 22; ++j)
     EXPECT_EQ(0.0, jointVelocityCommand[j]) << j;
   // Nothing was sent, so the previous cycle's record stays.

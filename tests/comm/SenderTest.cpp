@@ -1,6 +1,7 @@
 // What the agent writes: frames, the outgoing queue, and a connection that
 // has gone away.
 #include "LinkFixture.h"
+#include "support/ErrorText.h"
 
 #include <cerrno>
 #include <cstring>
@@ -49,15 +50,7 @@ TEST_F(Link, WritingToAClosedConnectionRaisesInsteadOfSigpipe)
 {
   closeServer();
   comm->queueSayMessage("lost");
-  try
-  {
-    comm->send();
-    FAIL() << "no error";
-  }
-  catch (std::runtime_error const &e)
-  {
-    EXPECT_EQ(std::string(e.what()), std::strerror(EPIPE));
-  }
+  EXPECT_EQ(testsupport::errorText([&] { comm->send(); }), std::strerror(EPIPE));
   // The queue was emptied all the same.
   EXPECT_EQ(comm->queueSize(), 0u);
 }

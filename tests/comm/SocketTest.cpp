@@ -1,6 +1,7 @@
 // The socket handle's sharing and the system errors it reports.
 #include "comm/Socket.h"
 #include "comm/SocketAddress.h"
+#include "support/ErrorText.h"
 
 #include <gtest/gtest.h>
 
@@ -18,18 +19,7 @@ namespace {
 
 bool isOpen(int fd) { return ::fcntl(fd, F_GETFD) != -1; }
 
-std::string errorOf(void (*f)())
-{
-  try
-  {
-    f();
-  }
-  catch (std::runtime_error const &e)
-  {
-    return e.what();
-  }
-  return "";
-}
+using testsupport::errorText;
 
 } // namespace
 
@@ -81,7 +71,7 @@ TEST(Socket, NoSocketIsMinusOne)
 TEST(Socket, Errors)
 {
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(errorOf([] { nuxo::Socket s(-1, SOCK_STREAM, 0); }), "error creating the socket");
+  EXPECT_EQ(errorText([] { nuxo::Socket s(-1, SOCK_STREAM, 0); }), "error creating the socket");
   ::testing::internal::GetCapturedStderr();
 
   // A port nobody listens on: bind one, note it, close it.
@@ -96,7 +86,7 @@ TEST(Socket, Errors)
   static int port;
   port = ntohs(address.sin_port);
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(errorOf([] {
+  EXPECT_EQ(errorText([] {
               nuxo::Socket s(AF_INET, SOCK_STREAM, 0);
               s.connect(nuxo::SocketAddress(AF_INET, port, "127.0.0.1"));
             }),
@@ -132,7 +122,7 @@ TEST(SocketAddress, HoldsFamilyPortAndAddress)
 
 TEST(SocketAddress, UnresolvableHostGivesTheResolverText)
 {
-  std::string text = errorOf([] { nuxo::SocketAddress a(AF_INET, 3100, "no-such-host.invalid"); });
+  std::string text = errorText([] { nuxo::SocketAddress a(AF_INET, 3100, "no-such-host.invalid"); });
   EXPECT_FALSE(text.empty());
   EXPECT_TRUE(text == ::hstrerror(HOST_NOT_FOUND) || text == ::hstrerror(TRY_AGAIN) ||
               text == ::hstrerror(NO_RECOVERY))

@@ -361,12 +361,5 @@ TEST(KalmanLocalizerSoak, EveryEstimateStaysFinite)
       loc.update();
     }
   }
-  for (rf<ObjectInfo> const &o : loc.getObjects())
-  {
-    SCOPED_TRACE(o->name);
-    EXPECT_TRUE(finite(o->globalState));
-    EXPECT_TRUE(finite(o->localState));
-  }
-  EXPECT_TRUE(loc.getGlobalTransform().allFinite());
-  EXPECT_TRUE(loc.getLocalTransform().allFinite());
+  EXPECT_EQ("", nonFiniteEstimate(loc));
 }

@@ -51,14 +51,9 @@ TEST(KalmanLocalizerServer, RecordedGameStaysFinite)
           for (rf<ObjectInfo> const &l : loc.getLandmarks())
             landmarksSeen += l->visible;
         }
-        ASSERT_TRUE(loc.getGlobalTransform().allFinite());
-        ASSERT_TRUE(loc.getLocalTransform().allFinite());
+        ASSERT_EQ("", nonFiniteEstimate(loc));
         for (rf<ObjectInfo> const &o : loc.getObjects())
-        {
-          ASSERT_TRUE(finite(o->globalState)) << o->name;
-          ASSERT_TRUE(finite(o->localState)) << o->name;
           ASSERT_TRUE(finite(o->rawMeasurement)) << o->name;
-        }
       }
     testing::internal::GetCapturedStderr();
     EXPECT_GT(visionCycles, 10);

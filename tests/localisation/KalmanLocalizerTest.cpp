@@ -7,6 +7,7 @@
 
 #include "LocalizerWorld.h"
 #include "localisation/FrameMath.h"
+#include "support/ErrorText.h"
 
 using namespace dovu;
 using namespace loctest;
@@ -73,18 +74,10 @@ TEST(KalmanLocalizerConstruction, OwnNumberWithoutARecordIsRejected)
   {
     SCOPED_TRACE(c.unum);
     World world(c.unum, c.players);
-    try
-    {
-      ProbeLocalizer loc;
-      ADD_FAILURE() << "no error";
-    }
-    catch (std::runtime_error const &e)
-    {
-      EXPECT_NE(std::string(e.what()).find("(KalmanLocalizer::KalmanLocalizer) Invalid own unum: " +
-                                           std::to_string(c.unum)),
-                std::string::npos)
-        << e.what();
-    }
+    std::string const error = testsupport::errorText([] { ProbeLocalizer loc; });
+    EXPECT_NE(error.find("(KalmanLocalizer::KalmanLocalizer) Invalid own unum: " + std::to_string(c.unum)),
+              std::string::npos)
+        << error;
   }
 }
 

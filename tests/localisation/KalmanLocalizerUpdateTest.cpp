@@ -86,16 +86,13 @@ TEST(KalmanLocalizerUpdate, ReplayedMessageIsNoNewVisionAndStaysFinite)
   world.perceive(m.text());
   loc.update();
 
+  EXPECT_EQ("", nonFiniteEstimate(loc));
   for (rf<ObjectInfo> const &o : loc.getObjects())
   {
     SCOPED_TRACE(o->name);
-    EXPECT_TRUE(finite(o->globalState));
-    EXPECT_TRUE(finite(o->localState));
     EXPECT_TRUE(finite(o->rawMeasurement));
     EXPECT_TRUE(finite(o->globalMeasurement));
   }
-  EXPECT_TRUE(loc.getGlobalTransform().allFinite());
-  EXPECT_TRUE(loc.getLocalTransform().allFinite());
 }
 
 TEST(KalmanLocalizerUpdate, SightingsMapToRecordsBySide)

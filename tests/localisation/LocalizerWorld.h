@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "runtime/Conf.h"
 #include "runtime/RC3DClock.h"
 #include "runtime/Singleton.h"
+#include "support/MessageText.h"
 #include "support/TestPaths.h"
 
 namespace loctest {
@@ -48,20 +50,6 @@ public:
   using KalmanLocalizer::d_xAxisPairs;
   using KalmanLocalizer::d_yAxisPairs;
 };
-
-/// Parses one message text as the server connection does.
-inline rf<Predicate> parseMessage(std::string const &text)
-{
-  PortableParser parser;
-  parser.reset();
-  bool complete = false;
-  for (char c : text)
-    if (!complete)
-      complete = parser.feed(c);
-  if (!complete)
-    parser.feed('\n');
-  return parser.getTop();
-}
 
 /// A polar sighting "(pol r h v)" with the angles in degrees.
 inline std::string pol(Eigen::Vector3d const &polar)
@@ -90,6 +78,20 @@ inline Eigen::Vector3d positionOf(rf<Distribution> const &d)
 inline bool finite(rf<Distribution> const &d)
 {
   return d->getMean().allFinite() && d->getCovariance().allFinite();
+}
+
+/// Empty when the localiser's transforms and every object's state estimates
+/// are numbers; otherwise names the first that is not.
+inline std::string nonFiniteEstimate(KalmanLocalizer const &loc)
+{
+  if (!loc.getGlobalTransform().allFinite())
+    return "global transform";
+  if (!loc.getLocalTransform().allFinite())
+    return "local transform";
+  for (rf<ObjectInfo> const &o : loc.getObjects())
+    if (!finite(o->globalState) || !finite(o->localState))
+      return o->name;
+  return std::string();
 }
 
 /// The torso-to-field rotation of an upright agent facing `yaw` (0 along +x).
@@ -167,7 +169,10 @@ public:
   /// Takes in one message as the main loop does, up to the body model.
   void perceive(std::string const &text)
   {
-    rf<Predicate> root = parseMessage(text);
+    std::string error;
+    rf<Predicate> root = testsupport::parseMessage(text, &error);
+    if (!root)
+      throw std::invalid_argument("message did not parse: " + error);
     Singleton<Cochlea>::getInstance().update(root);
     Singleton<Clock>::getInstance().update();
     Singleton<WorldModel>::getInstance().update();

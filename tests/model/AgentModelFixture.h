@@ -9,12 +9,12 @@
 
 #include "localisation/Localizer.h"
 #include "model/AgentModel.h"
-#include "parser/PortableParser.h"
 #include "perception/Cochlea.h"
 #include "runtime/Clock.h"
 #include "runtime/Conf.h"
 #include "runtime/RC3DClock.h"
 #include "runtime/Singleton.h"
+#include "support/MessageText.h"
 #include "support/TestPaths.h"
 
 namespace bodytest {
@@ -84,14 +84,10 @@ protected:
   // Feeds one server message through the parser into the Cochlea.
   static void perceive(std::string const &message)
   {
-    PortableParser parser;
-    parser.reset();
-    bool done = false;
-    std::string const text = message + "\n";
-    for (std::size_t i = 0; i < text.size() && !done; ++i)
-      done = parser.feed(text[i]);
-    ASSERT_TRUE(done) << message;
-    cochlea().update(parser.getTop());
+    std::string error;
+    rf<Predicate> root = testsupport::parseMessage(message, &error);
+    ASSERT_TRUE(root) << message << ": " << error;
+    cochlea().update(root);
   }
 
   static Eigen::Vector3d position(rf<BodyPart> const &part) { return part->getTransform().col(3).head<3>(); }

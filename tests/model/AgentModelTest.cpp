@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "model/AgentModelFixture.h"
+#include "support/ErrorText.h"
 
 using namespace dovu;
 using bodytest::BodyTest;
@@ -206,27 +207,13 @@ TEST_F(BodyTest, MissingDescriptionReportsTheQuery)
 {
   loadConf("body-no-agentmodel.xml");
   AgentModel body;
-  try
-  {
-    body.initBody();
-    FAIL() << "no exception";
-  }
-  catch (std::runtime_error const &e)
-  {
-    EXPECT_STREQ("AgentModel::initBody: '/conf/agentmodel' not found.", e.what());
-  }
+  EXPECT_EQ("AgentModel::initBody: '/conf/agentmodel' not found.",
+            testsupport::errorText([&] { body.initBody(); }));
   EXPECT_EQ("nao/nao.rsg", body.getScenePath());
 
   loadConf("body-no-torso.xml");
-  try
-  {
-    body.initBody();
-    FAIL() << "no exception";
-  }
-  catch (std::runtime_error const &e)
-  {
-    EXPECT_STREQ("AgentModel::initBody: '/conf/agentmodel/bodypart[@name='torso']' not found.", e.what());
-  }
+  EXPECT_EQ("AgentModel::initBody: '/conf/agentmodel/bodypart[@name='torso']' not found.",
+            testsupport::errorText([&] { body.initBody(); }));
   EXPECT_EQ("", body.getScenePath()); // replaced before the torso was looked for
 }
 
@@ -265,15 +252,7 @@ TEST_F(BodyTest, DescriptionsOutsideTheLimitsAreRejected)
     SCOPED_TRACE(c.file);
     loadConf(c.file);
     AgentModel body;
-    try
-    {
-      body.initBody();
-      ADD_FAILURE() << "no exception";
-    }
-    catch (std::runtime_error const &e)
-    {
-      EXPECT_STREQ(c.message, e.what());
-    }
+    EXPECT_EQ(c.message, testsupport::errorText([&] { body.initBody(); }));
     // Nothing half built is left behind.
     EXPECT_FALSE(static_cast<bool>(body.getTorso()));
     EXPECT_TRUE(body.getJoints().empty());
@@ -287,14 +266,6 @@ TEST_F(BodyTest, BuildingNeedsConfAndCochlea)
   EXPECT_THROW(body.initBody(), std::runtime_error); // no Conf
   loadConf("body-small.xml");
   Singleton<Cochlea>::destroy();
-  try
-  {
-    body.initBody();
-    FAIL() << "no exception";
-  }
-  catch (std::runtime_error const &e)
-  {
-    EXPECT_EQ(std::string("A Singleton<PN4dovu7CochleaE> must be initialized before use. Call initialize first."),
-              e.what());
-  }
+  EXPECT_EQ("A Singleton<PN4dovu7CochleaE> must be initialized before use. Call initialize first.",
+            testsupport::errorText([&] { body.initBody(); }));
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "model/AgentModelFixture.h"
+#include "support/ErrorText.h"
 
 using namespace dovu;
 using bodytest::BodyTest;
@@ -259,16 +260,8 @@ TEST_F(BodyTest, WithoutALocalizerTheSensorsAreStoredAndTheFallKept)
   localizer = nullptr;
   setInfo(Cochlea::iTorsoGyro, 0, 0, 0);
   setInfo(Cochlea::iAcc, 1, 2, 3);
-  try
-  {
-    body.update();
-    FAIL() << "no exception";
-  }
-  catch (std::runtime_error const &e)
-  {
-    EXPECT_EQ(std::string("A Singleton<PN4dovu9LocalizerE> must be initialized before use. Call initialize first."),
-              e.what());
-  }
+  EXPECT_EQ("A Singleton<PN4dovu9LocalizerE> must be initialized before use. Call initialize first.",
+            testsupport::errorText([&] { body.update(); }));
   EXPECT_EQ(Eigen::Vector3d(1, 2, 3), body.getAccelerometer());
   EXPECT_EQ(Eigen::Vector3d::Zero(), body.getGyro());
   EXPECT_EQ(4, body.getFallDirection());

@@ -4,6 +4,7 @@
 #include "model/WorldModel.h"
 #include "runtime/Conf.h"
 #include "runtime/Singleton.h"
+#include "support/ErrorText.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -147,17 +148,7 @@ TEST(TypesClassifiers, WithoutAWorldModelTheTeamQueriesThrow)
       [] { Types::getUnum(23); },
   };
   for (auto const &call : calls)
-  {
-    try
-    {
-      call();
-      ADD_FAILURE() << "no exception";
-    }
-    catch (std::runtime_error const &e)
-    {
-      EXPECT_EQ(expected, e.what());
-    }
-  }
+    EXPECT_EQ(expected, testsupport::errorText(call));
 }
 
 // A world model made from a configuration with the given number of players.

@@ -5,12 +5,12 @@
 #include "model/WorldModel.h"
 
 #include "model/Types.h"
-#include "parser/PortableParser.h"
 #include "perception/Cochlea.h"
 #include "runtime/Conf.h"
-#include "runtime/DovuException.h"
 #include "runtime/RC3DClock.h"
 #include "runtime/Singleton.h"
+#include "support/ErrorText.h"
+#include "support/MessageText.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -19,9 +19,11 @@
 #include <iterator>
 #include <unistd.h>
 #include <fstream>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 using dovu::Clock;
 using dovu::Cochlea;
@@ -32,24 +34,7 @@ using dovu::WorldModel;
 
 namespace {
 
-dovu::rf<dovu::Predicate> parseMessage(std::string const &text)
-{
-  dovu::PortableParser parser;
-  parser.reset();
-  try
-  {
-    for (char c : text)
-      if (parser.feed(c))
-        return parser.getTop();
-    if (parser.feed('\n'))
-      return parser.getTop();
-  }
-  catch (dovu::DovuException *e)
-  {
-    delete e;
-  }
-  return dovu::rf<dovu::Predicate>();
-}
+using testsupport::parseMessage;
 
 // A configuration document with the given elements under parameters.
 std::string writeConf(std::string const &parameters)
@@ -94,6 +79,17 @@ protected:
     dovu::rf<dovu::Predicate> root = parseMessage(message);
     ASSERT_TRUE(root) << message;
     Singleton<Cochlea>::getInstance().update(root);
+    Singleton<Clock>::getInstance().update();
+    wm().update();
+  }
+
+  // One pass from a store set directly, as a hostile message could leave
+  // it: the values given, freshly stamped at server time t.
+  void storedStep(double t, std::initializer_list<std::pair<Cochlea::InfoID, double>> values)
+  {
+    cochlea().setInfo(Cochlea::iNow, Eigen::Vector4d(t, 0, 0, 0), t);
+    for (auto const &value : values)
+      cochlea().setInfo(value.first, Eigen::Vector4d(value.second, 0, 0, 0), t);
     Singleton<Clock>::getInstance().update();
     wm().update();
   }
@@ -199,31 +195,16 @@ TEST_F(WorldModelTest, ConfigurationOutOfRangeEndsStartUp)
       EXPECT_NO_THROW(Singleton<WorldModel>::initialize()) << entry.parameters;
       continue;
     }
-    try
-    {
-      Singleton<WorldModel>::initialize();
-      ADD_FAILURE() << "accepted " << entry.parameters;
-    }
-    catch (std::runtime_error const &e)
-    {
-      EXPECT_EQ(entry.message, std::string(e.what())) << entry.parameters;
-    }
+    EXPECT_EQ(entry.message, testsupport::errorText([] { Singleton<WorldModel>::initialize(); }))
+        << entry.parameters;
   }
 }
 
 TEST_F(WorldModelTest, NeedsTheConfiguration)
 {
   Singleton<Conf>::destroy();
-  try
-  {
-    WorldModel model;
-    ADD_FAILURE() << "built without a configuration";
-  }
-  catch (std::runtime_error const &e)
-  {
-    EXPECT_EQ("A Singleton<PN4dovu4ConfE> must be initialized before use. Call initialize first.",
-              std::string(e.what()));
-  }
+  EXPECT_EQ("A Singleton<PN4dovu4ConfE> must be initialized before use. Call initialize first.",
+            testsupport::errorText([] { WorldModel model; }));
 }
 
 TEST(WorldModelMapping, PlayModesInTheUsThemForm)
@@ -384,31 +365,20 @@ TEST_F(WorldModelTest, OnlySidesAndModesOfTheTable)
   for (double value : badSides)
   {
     t += 0.02;
-    // As a hostile store would hold it, freshly stamped.
-    cochlea().setInfo(Cochlea::iNow, Eigen::Vector4d(t, 0, 0, 0), t);
-    cochlea().setInfo(Cochlea::iTeam, Eigen::Vector4d(value, 0, 0, 0), t);
-    Singleton<Clock>::getInstance().update();
-    wm().update();
+    storedStep(t, {{Cochlea::iTeam, value}});
     EXPECT_EQ(2, wm().getTeamSide()) << value;
   }
   for (double value : badModes)
   {
     t += 0.02;
-    cochlea().setInfo(Cochlea::iNow, Eigen::Vector4d(t, 0, 0, 0), t);
-    cochlea().setInfo(Cochlea::iPlayMode, Eigen::Vector4d(value, 0, 0, 0), t);
-    Singleton<Clock>::getInstance().update();
-    wm().update();
+    storedStep(t, {{Cochlea::iPlayMode, value}});
     EXPECT_EQ(Types::PLAY_ON, wm().getPlayMode()) << value;
     EXPECT_EQ(0, wm().getPrevPlayMode()) << value;
   }
   EXPECT_EQ(1 + std::size(badSides) + std::size(badModes), wm().getCycleCount());
   // The checks let real values through.
   t += 0.02;
-  cochlea().setInfo(Cochlea::iNow, Eigen::Vector4d(t, 0, 0, 0), t);
-  cochlea().setInfo(Cochlea::iTeam, Eigen::Vector4d(1, 0, 0, 0), t);
-  cochlea().setInfo(Cochlea::iPlayMode, Eigen::Vector4d(Types::GOAL_RIGHT, 0, 0, 0), t);
-  Singleton<Clock>::getInstance().update();
-  wm().update();
+  storedStep(t, {{Cochlea::iTeam, 1}, {Cochlea::iPlayMode, Types::GOAL_RIGHT}});
   EXPECT_EQ(Types::RIGHT, wm().getTeamSide());
   EXPECT_EQ(Types::GOAL_US, wm().getPlayMode());
 }

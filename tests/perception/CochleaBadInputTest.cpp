@@ -40,6 +40,18 @@ struct SkipCase
   int id; // the value the perception would have written: stays empty and unstamped
 };
 
+// The value a skipped perception would have written is empty and unstamped,
+// nothing else it might have added is there, and the rest was read.
+void expectSkipped(Cochlea const &c, SkipCase const &entry, std::string const &text)
+{
+  Cochlea::InfoID id = static_cast<Cochlea::InfoID>(entry.id);
+  EXPECT_TRUE(c.getInfo(id).isZero()) << text;
+  EXPECT_EQ(0.0, c.getTimestamp(id)) << text;
+  EXPECT_TRUE(c.getVisibleLines().empty()) << text;
+  EXPECT_TRUE(c.getHeardMessages().empty()) << text;
+  expectTailRead(c, text);
+}
+
 TEST(CochleaBadInput, PerceptionsMissingAChildAreSkipped)
 {
   SkipCase const cases[] = {
@@ -78,13 +90,8 @@ TEST(CochleaBadInput, PerceptionsMissingAChildAreSkipped)
   {
     std::string text = std::string("(time (now 5))") + entry.perception + goodTail;
     auto c = readMessage(text);
-    Cochlea::InfoID id = static_cast<Cochlea::InfoID>(entry.id);
-    EXPECT_TRUE(c->getInfo(id).isZero()) << text;
-    EXPECT_EQ(0.0, c->getTimestamp(id)) << text;
-    EXPECT_TRUE(c->getVisibleLines().empty()) << text;
-    EXPECT_TRUE(c->getHeardMessages().empty()) << text;
+    expectSkipped(*c, entry, text);
     EXPECT_TRUE(c->getMyPos().isZero()) << text;
-    expectTailRead(*c, text);
   }
 }
 
@@ -115,13 +122,8 @@ TEST(CochleaBadInput, NumbersThatAreNotFiniteAreRejected)
   {
     std::string text = std::string("(time (now 5))") + entry.perception + goodTail;
     auto c = readMessage(text);
-    Cochlea::InfoID id = static_cast<Cochlea::InfoID>(entry.id);
-    EXPECT_TRUE(c->getInfo(id).isZero()) << text;
-    EXPECT_EQ(0.0, c->getTimestamp(id)) << text;
-    EXPECT_TRUE(c->getVisibleLines().empty()) << text;
-    EXPECT_TRUE(c->getHeardMessages().empty()) << text;
+    expectSkipped(*c, entry, text);
     EXPECT_EQ("", cochleatest::nonFiniteEntry(*c)) << text;
-    expectTailRead(*c, text);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "comm/AgentSocketComm.h"
 #include "runtime/Singleton.h"
+#include "support/ErrorText.h"
 #include "support/LoopbackServer.h"
 
 #include <gtest/gtest.h>
@@ -78,16 +79,8 @@ TEST_F(CochleaLink, ReadsEachReceivedMessage)
 TEST_F(CochleaLink, NeedsTheServerLink)
 {
   Singleton<AgentSocketComm>::destroy();
-  try
-  {
-    cochlea().update();
-    ADD_FAILURE() << "updated without a server link";
-  }
-  catch (std::runtime_error const &e)
-  {
-    EXPECT_EQ("A Singleton<PN4dovu15AgentSocketCommE> must be initialized before use. Call initialize first.",
-              std::string(e.what()));
-  }
+  EXPECT_EQ("A Singleton<PN4dovu15AgentSocketCommE> must be initialized before use. Call initialize first.",
+            testsupport::errorText([&] { cochlea().update(); }));
 }
 
 } // namespace

@@ -1,9 +1,8 @@
 #pragma once
 // Message trees and store checks shared by the perception tests.
 
-#include "parser/PortableParser.h"
 #include "perception/Cochlea.h"
-#include "runtime/DovuException.h"
+#include "support/MessageText.h"
 #include "support/TestPaths.h"
 
 #include <cmath>
@@ -14,26 +13,7 @@
 
 namespace cochleatest {
 
-/// The tree of one message as the receiver would hand it over; an empty rf
-/// when the parser rejects the text.
-inline dovu::rf<dovu::Predicate> parseMessage(std::string const &text)
-{
-  dovu::PortableParser parser;
-  parser.reset();
-  try
-  {
-    for (char c : text)
-      if (parser.feed(c))
-        return parser.getTop();
-    if (parser.feed('\n'))
-      return parser.getTop();
-  }
-  catch (dovu::DovuException *e)
-  {
-    delete e;
-  }
-  return dovu::rf<dovu::Predicate>();
-}
+using testsupport::parseMessage;
 
 /// The first top-level list of a message, e.g. listOf("(pol 1 2 3)").
 inline dovu::rf<dovu::Predicate> listOf(std::string const &text)

@@ -1,13 +1,12 @@
 #include "runtime/RC3DClock.h"
 
-#include "parser/PortableParser.h"
 #include "perception/Cochlea.h"
-#include "runtime/DovuException.h"
 #include "runtime/Singleton.h"
+#include "support/ErrorText.h"
+#include "support/MessageText.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 namespace {
@@ -26,20 +25,12 @@ protected:
   // returns what the clock wrote on standard error.
   std::string receive(std::string const &message)
   {
-    dovu::PortableParser parser;
-    parser.reset();
-    try
-    {
-      for (char c : message)
-        parser.feed(c);
-      parser.feed('\n');
-    }
-    catch (dovu::DovuException *e)
-    {
-      std::unique_ptr<dovu::DovuException> owned(e);
-      ADD_FAILURE() << "message did not parse: " << e->what();
-    }
-    Singleton<Cochlea>::getInstance().update(parser.getTop());
+    std::string error;
+    dovu::rf<dovu::Predicate> root = testsupport::parseMessage(message, &error);
+    if (root)
+      Singleton<Cochlea>::getInstance().update(root);
+    else
+      ADD_FAILURE() << "message did not parse: " << error;
     testing::internal::CaptureStderr();
     clock.update();
     return testing::internal::GetCapturedStderr();
@@ -90,16 +81,8 @@ TEST(RC3DClock, WithoutACochleaThrowsTheSingletonError)
 {
   Singleton<Cochlea>::destroy();
   RC3DClock clock;
-  try
-  {
-    clock.update();
-    FAIL() << "no exception";
-  }
-  catch (std::runtime_error const &e)
-  {
-    EXPECT_STREQ("A Singleton<PN4dovu7CochleaE> must be initialized before use. Call initialize first.",
-                 e.what());
-  }
+  EXPECT_EQ("A Singleton<PN4dovu7CochleaE> must be initialized before use. Call initialize first.",
+            testsupport::errorText([&] { clock.update(); }));
 }
 
 TEST(RC3DClock, InstalledAsTheClockSingleton)

@@ -1,5 +1,6 @@
 #include "runtime/Conf.h"
 #include "runtime/Singleton.h"
+#include "support/ErrorText.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -25,17 +26,20 @@ using dovu::Conf;
 using dovu::XMLNode;
 using dovu::XMLNodeSet;
 
-std::string loadError(Conf &conf, std::string const &file)
+// One parameter read: its key, the default given and the value expected.
+template <class T>
+struct ParameterCase
 {
-  try
-  {
-    conf.load(file);
-  }
-  catch (std::runtime_error const &e)
-  {
-    return e.what();
-  }
-  return "no error";
+  char const *key;
+  T defaultValue;
+  T expected;
+};
+
+template <class T, std::size_t N>
+void expectParameters(Conf const &conf, ParameterCase<T> const (&cases)[N])
+{
+  for (auto const &c : cases)
+    EXPECT_EQ(c.expected, conf.getParameter<T>(c.key, c.defaultValue)) << c.key;
 }
 
 TEST(ConfParameters, ReadsEachTypeOrKeepsTheDefault)
@@ -43,13 +47,7 @@ TEST(ConfParameters, ReadsEachTypeOrKeepsTheDefault)
   Conf conf(testpaths::data("conf-params.xml"));
   ASSERT_TRUE(conf.hasContext());
 
-  struct IntCase
-  {
-    char const *key;
-    int defaultValue;
-    int expected;
-  };
-  IntCase const ints[] = {
+  ParameterCase<int> const ints[] = {
       {"/numberofplayers", 11, 7},    // nested inside a group
       {"/twice", 0, 1},               // first in document order
       {"/mixed", 0, 12},              // leading blank skipped, trailing text ignored
@@ -64,16 +62,9 @@ TEST(ConfParameters, ReadsEachTypeOrKeepsTheDefault)
       {"/absent", 11, 11},
       {"/outside", 3, 3},             // only below /conf/parameters
   };
-  for (auto const &c : ints)
-    EXPECT_EQ(c.expected, conf.getParameter<int>(c.key, c.defaultValue)) << c.key;
+  expectParameters(conf, ints);
 
-  struct UnsignedCase
-  {
-    char const *key;
-    unsigned defaultValue;
-    unsigned expected;
-  };
-  UnsignedCase const unsigneds[] = {
+  ParameterCase<unsigned> const unsigneds[] = {
       {"/fieldlength", 0, 9},
       {"/negative", 20, 20},          // must not wrap to 4294967295
       {"/negativeblank", 20, 20},
@@ -83,16 +74,9 @@ TEST(ConfParameters, ReadsEachTypeOrKeepsTheDefault)
       {"/letters", 20, 20},
       {"/empty", 20, 20},
   };
-  for (auto const &c : unsigneds)
-    EXPECT_EQ(c.expected, conf.getParameter<unsigned>(c.key, c.defaultValue)) << c.key;
+  expectParameters(conf, unsigneds);
 
-  struct DoubleCase
-  {
-    char const *key;
-    double defaultValue;
-    double expected;
-  };
-  DoubleCase const doubles[] = {
+  ParameterCase<double> const doubles[] = {
       {"/fieldlength", 30, 9},
       {"/goalheight", 0.8, 0.5},      // two levels deep
       {"/decimal", 1, 2.75},
@@ -106,8 +90,7 @@ TEST(ConfParameters, ReadsEachTypeOrKeepsTheDefault)
       {"/letters", 1.5, 1.5},
       {"/absent", 2.1, 2.1},
   };
-  for (auto const &c : doubles)
-    EXPECT_EQ(c.expected, conf.getParameter<double>(c.key, c.defaultValue)) << c.key;
+  expectParameters(conf, doubles);
 }
 
 TEST(ConfParameters, ReadValueReportsWhetherTheTextWasANumber)
@@ -191,7 +174,7 @@ TEST(ConfLoad, FailuresGiveTheirTextsAndLeaveAUsableState)
   for (auto const &c : cases)
   {
     Conf conf(testpaths::data("conf-params.xml"));
-    EXPECT_EQ(c.message, loadError(conf, c.file));
+    EXPECT_EQ(c.message, testsupport::errorText([&] { conf.load(c.file); }));
     EXPECT_EQ(c.documentRemains, conf.hasDocument()) << c.file;
     EXPECT_EQ(c.fieldLength, conf.getParameter("/fieldlength", 30.0)) << c.file;
   }
@@ -200,15 +183,8 @@ TEST(ConfLoad, FailuresGiveTheirTextsAndLeaveAUsableState)
 TEST(ConfLoad, FileConstructorThrowsAndIgnoringConstructorDoesNot)
 {
   std::string const missing = testpaths::data("conf-no-such-file.xml");
-  try
-  {
-    Conf conf(missing);
-    FAIL() << "no exception";
-  }
-  catch (std::runtime_error const &e)
-  {
-    EXPECT_EQ("error opening config file: " + missing + " not found", std::string(e.what()));
-  }
+  EXPECT_EQ("error opening config file: " + missing + " not found",
+            testsupport::errorText([&] { Conf conf(missing); }));
   for (auto const &file : {missing, testpaths::data("conf-malformed.xml"),
                            testpaths::data("conf-xinclude-missing.xml")})
   {

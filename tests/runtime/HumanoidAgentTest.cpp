@@ -8,6 +8,7 @@
 #include "localisation/Localizer.h"
 #include "runtime/DovuException.h"
 #include "runtime/Singleton.h"
+#include "support/ErrorText.h"
 #include "support/LoopbackServer.h"
 #include "support/TestPaths.h"
 
@@ -166,16 +167,8 @@ TEST(HumanoidAgent, AnInitHookWithoutLocalizerEndsTheRun)
   server.start();
   ProbeAgent agent(testpaths::source("conf/krasp3d.xml"), server.port(), false);
   testing::internal::CaptureStdout();
-  try
-  {
-    agent.run();
-    FAIL() << "run returned";
-  }
-  catch (std::runtime_error const &e)
-  {
-    EXPECT_STREQ("A Singleton<PN4dovu9LocalizerE> must be initialized before use. Call initialize first.",
-                 e.what());
-  }
+  EXPECT_EQ("A Singleton<PN4dovu9LocalizerE> must be initialized before use. Call initialize first.",
+            testsupport::errorText([&] { agent.run(); }));
   testing::internal::GetCapturedStdout();
   server.stop();
 }
@@ -188,15 +181,7 @@ TEST(HumanoidAgent, AClosedConnectionEndsTheRunAtOnce)
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   auto const start = std::chrono::steady_clock::now();
-  try
-  {
-    agent.run();
-    FAIL() << "run returned";
-  }
-  catch (std::runtime_error const &e)
-  {
-    EXPECT_STREQ("connection died", e.what());
-  }
+  EXPECT_EQ("connection died", testsupport::errorText([&] { agent.run(); }));
   auto const took = std::chrono::steady_clock::now() - start;
   testing::internal::GetCapturedStdout();
   std::string const err = testing::internal::GetCapturedStderr();
@@ -233,15 +218,8 @@ TEST(HumanoidAgent, MinimumThinkTimeIsReadAndBounded)
     }
     else
     {
-      try
-      {
-        agent.startUp();
-        ADD_FAILURE() << "accepted";
-      }
-      catch (std::runtime_error const &e)
-      {
-        EXPECT_NE(std::string::npos, std::string(e.what()).find("above one second")) << e.what();
-      }
+      std::string const error = testsupport::errorText([&] { agent.startUp(); });
+      EXPECT_NE(std::string::npos, error.find("above one second")) << error;
     }
     server.stop();
     std::remove(conf.c_str());

@@ -3,6 +3,7 @@
 #include "localisation/Localizer.h"
 #include "perception/Cochlea.h"
 #include "runtime/Clock.h"
+#include "support/ErrorText.h"
 
 #include <gtest/gtest.h>
 
@@ -52,17 +53,9 @@ protected:
 TEST_F(SingletonTest, MissingInstanceThrowsWithMangledPointerTypeName)
 {
   EXPECT_FALSE(dovu::Singleton<Service>::exists());
-  try
-  {
-    dovu::Singleton<Service>::getInstance();
-    FAIL() << "no exception";
-  }
-  catch (std::runtime_error const &e)
-  {
-    EXPECT_EQ(std::string("A Singleton<") + typeid(Service *).name() +
-                  "> must be initialized before use. Call initialize first.",
-              e.what());
-  }
+  EXPECT_EQ(std::string("A Singleton<") + typeid(Service *).name() +
+                "> must be initialized before use. Call initialize first.",
+            testsupport::errorText([] { dovu::Singleton<Service>::getInstance(); }));
 }
 
 TEST(SingletonText, NamesTheLibraryTypesAsThePlatformSpellsThem)
@@ -72,17 +65,7 @@ TEST(SingletonText, NamesTheLibraryTypesAsThePlatformSpellsThem)
     std::string text;
     std::string expected;
   };
-  auto text = [](auto get) {
-    try
-    {
-      get();
-    }
-    catch (std::runtime_error const &e)
-    {
-      return std::string(e.what());
-    }
-    return std::string("no exception");
-  };
+  auto text = [](auto get) { return testsupport::errorText(get); };
   // Other tests of this program may have left instances behind.
   dovu::Singleton<dovu::Clock>::destroy();
   dovu::Singleton<dovu::Localizer>::destroy();

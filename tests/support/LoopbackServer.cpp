@@ -28,32 +28,30 @@ int remainingMs(Clock::time_point deadline)
   return left < 0 ? 0 : static_cast<int>(left);
 }
 
-} // namespace
-
-LoopbackStep LoopbackStep::message(std::string text, bool awaitFrame)
+LoopbackStep makeStep(LoopbackStep::Kind kind, std::string bytes, bool awaitFrame)
 {
   LoopbackStep s;
-  s.kind = Kind::Message;
-  s.bytes = std::move(text);
-  s.awaitFrame = awaitFrame;
-  return s;
-}
-
-LoopbackStep LoopbackStep::raw(std::string bytes, bool awaitFrame)
-{
-  LoopbackStep s;
-  s.kind = Kind::Raw;
+  s.kind = kind;
   s.bytes = std::move(bytes);
   s.awaitFrame = awaitFrame;
   return s;
 }
 
+} // namespace
+
+LoopbackStep LoopbackStep::message(std::string text, bool awaitFrame)
+{
+  return makeStep(Kind::Message, std::move(text), awaitFrame);
+}
+
+LoopbackStep LoopbackStep::raw(std::string bytes, bool awaitFrame)
+{
+  return makeStep(Kind::Raw, std::move(bytes), awaitFrame);
+}
+
 LoopbackStep LoopbackStep::close(bool awaitFrame)
 {
-  LoopbackStep s;
-  s.kind = Kind::Close;
-  s.awaitFrame = awaitFrame;
-  return s;
+  return makeStep(Kind::Close, std::string(), awaitFrame);
 }
 
 static std::vector<LoopbackServer::Step> messageSteps(std::vector<std::string> const &messages)
