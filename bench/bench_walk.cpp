@@ -113,6 +113,54 @@ void BM_LegInverseKinematics(benchmark::State &state)
 }
 BENCHMARK(BM_LegInverseKinematics);
 
+// The second gait: one cycle in the middle of a turning sideways walk.
+void BM_WalkEngineOmniUpdate(benchmark::State &state)
+{
+  double angles[12] = {};
+  double speeds[12];
+  WalkEngine start;
+  start.initConstants();
+  start.resetForOmniWalk();
+  while (!(start.stepCount == 5 && start.state == 0))
+  {
+    start.updateOmni(angles, speeds, true, 0.05, 0.4, 0.2, 1);
+    for (int k = 0; k < 6; ++k)
+    {
+      angles[k] = start.leftLeg[k + 1];
+      angles[k + 6] = start.rightLeg[k + 1];
+    }
+  }
+  start.updateOmni(angles, speeds, true, 0.05, 0.4, 0.2, 1);
+  WalkEngine w = start;
+  long before = allocations.load();
+  for (auto _ : state)
+  {
+    w = start;
+    benchmark::DoNotOptimize(w.updateOmni(angles, speeds, true, 0.05, 0.4, 0.2, 1));
+    benchmark::DoNotOptimize(speeds);
+  }
+  state.counters["allocs/iter"] =
+      benchmark::Counter(static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_WalkEngineOmniUpdate);
+
+void BM_LegInverseKinematicsAnalytic(benchmark::State &state)
+{
+  WalkEngine w;
+  w.initConstants();
+  const Eigen::Vector3d target(-0.06, 0.01, -0.28), hip(-0.055, -0.01, -0.115);
+  LegAngles out{{-1, 0, 0, 0, 0, 0, 0}};
+  long before = allocations.load();
+  for (auto _ : state)
+  {
+    w.solveLegIKAnalytic(out, target, hip, 0.2);
+    benchmark::DoNotOptimize(out);
+  }
+  state.counters["allocs/iter"] =
+      benchmark::Counter(static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_LegInverseKinematicsAnalytic);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <typeinfo>
 #include <utility>
 
 #include <Eigen/Cholesky>
@@ -148,6 +149,15 @@ private:
   int d_colSwap[N];
 };
 
+/// The distribution as a NormalDistribution when it is exactly one (its
+/// getMean and getCovariance then return its fields, which can be read in
+/// place), else null. Cheaper than a dynamic_cast, which these per-cycle
+/// calls would otherwise pay for every time.
+NormalDistribution const *exactlyNormal(Distribution const &d)
+{
+  return typeid(d) == typeid(NormalDistribution) ? static_cast<NormalDistribution const *>(&d) : nullptr;
+}
+
 // Below, every result is formed in full before the stored state is
 // written: the noise or the measurement may be this very distribution.
 
@@ -186,53 +196,14 @@ void predictDynamic(Eigen::VectorXd &mean, Eigen::MatrixXd &cov, Eigen::MatrixXd
   cov = newCov;
 }
 
-template <int N>
-bool fuseFixed(Eigen::VectorXd &mean, Eigen::MatrixXd &cov, Eigen::VectorXd const &otherMean,
-               Eigen::MatrixXd const &otherCov)
-{
-  typedef Fixed<N> F;
-  typename F::VecMap mu(mean.data());
-  typename F::MatMap P(cov.data());
-  typename F::Vec const y = typename F::ConstVecMap(otherMean.data()) - mu;
-  typename F::Mat const S = P + typename F::ConstMatMap(otherCov.data());
-  // An exactly singular S has no inverse; the LU would hand back a
-  // particular solution that means nothing here.
-  typename F::Mat Sinv;
-  if (S.allFinite())
-  {
-    SmallFullPivLU<N> lu;
-    if (!lu.compute(S))
-      return false;
-    lu.inverse(Sinv);
-  }
-  else
-  {
-    // A state gone non-finite: Eigen's own LU, whatever it makes of it.
-    Eigen::FullPivLU<typename F::Mat> lu(S);
-    if (lu.nonzeroPivots() < N)
-      return false;
-    Sinv = lu.inverse();
-  }
-  typename F::Mat K;
-  K.noalias() = P * Sinv;
-  typename F::Vec newMean = mu;
-  newMean.noalias() += K * y;
-  typename F::Mat const IK = F::Mat::Identity() - K;
-  typename F::Mat newCov;
-  newCov.noalias() = IK * P;
-  if (!newMean.allFinite() || !newCov.allFinite())
-    return false;
-  mu = newMean;
-  P = newCov;
-  return true;
-}
-
 bool fuseDynamic(Eigen::VectorXd &mean, Eigen::MatrixXd &cov, Eigen::MatrixXd const &identity,
                  Eigen::VectorXd const &otherMean, Eigen::MatrixXd const &otherCov)
 {
   Eigen::VectorXd y = otherMean - mean;
   Eigen::MatrixXd S = cov + otherCov;
   Eigen::FullPivLU<Eigen::MatrixXd> lu(S);
+  // An exactly singular S has no inverse; the LU would hand back a
+  // particular solution that means nothing here.
   if (lu.nonzeroPivots() < S.rows())
     return false;
   Eigen::MatrixXd Sinv = lu.inverse();
@@ -247,6 +218,39 @@ bool fuseDynamic(Eigen::VectorXd &mean, Eigen::MatrixXd &cov, Eigen::MatrixXd co
     return false;
   mean = newMean;
   cov = newCov;
+  return true;
+}
+
+template <int N>
+bool fuseFixed(Eigen::VectorXd &mean, Eigen::MatrixXd &cov, Eigen::MatrixXd const &identity,
+               Eigen::VectorXd const &otherMean, Eigen::MatrixXd const &otherCov)
+{
+  typedef Fixed<N> F;
+  typename F::VecMap mu(mean.data());
+  typename F::MatMap P(cov.data());
+  typename F::Mat const S = P + typename F::ConstMatMap(otherCov.data());
+  // A state gone non-finite: the general path, whatever it makes of it.
+  if (!S.allFinite())
+    return fuseDynamic(mean, cov, identity, otherMean, otherCov);
+  SmallFullPivLU<N> lu;
+  // An exactly singular S has no inverse; the LU would hand back a
+  // particular solution that means nothing here.
+  if (!lu.compute(S))
+    return false;
+  typename F::Mat Sinv;
+  lu.inverse(Sinv);
+  typename F::Vec const y = typename F::ConstVecMap(otherMean.data()) - mu;
+  typename F::Mat K;
+  K.noalias() = P * Sinv;
+  typename F::Vec newMean = mu;
+  newMean.noalias() += K * y;
+  typename F::Mat const IK = F::Mat::Identity() - K;
+  typename F::Mat newCov;
+  newCov.noalias() = IK * P;
+  if (!newMean.allFinite() || !newCov.allFinite())
+    return false;
+  mu = newMean;
+  P = newCov;
   return true;
 }
 
@@ -341,7 +345,7 @@ double NormalDistribution::density(Eigen::VectorXd const &x) const
 void NormalDistribution::predict(Eigen::MatrixXd const &A, rf<Distribution> const &noise)
 {
   // Read a normal noise in place; any other distribution through copies.
-  NormalDistribution const *normal = dynamic_cast<NormalDistribution const *>(&*noise);
+  NormalDistribution const *normal = exactlyNormal(*noise);
   Eigen::VectorXd wCopy;
   Eigen::MatrixXd QCopy;
   if (!normal)
@@ -371,7 +375,7 @@ void NormalDistribution::predict(Eigen::MatrixXd const &A, rf<Distribution> cons
 
 bool NormalDistribution::fuse(rf<Distribution> const &other)
 {
-  NormalDistribution const *normal = dynamic_cast<NormalDistribution const *>(&*other);
+  NormalDistribution const *normal = exactlyNormal(*other);
   Eigen::VectorXd mCopy;
   Eigen::MatrixXd RCopy;
   if (!normal)
@@ -389,12 +393,12 @@ bool NormalDistribution::fuse(rf<Distribution> const &other)
   bool const agree = isSquare(d_cov, n) && isSquare(d_identity, n) && m.size() == n && isSquare(R, n);
   switch (agree ? n : 0)
   {
-  case 1: return fuseFixed<1>(d_mean, d_cov, m, R);
-  case 2: return fuseFixed<2>(d_mean, d_cov, m, R);
-  case 3: return fuseFixed<3>(d_mean, d_cov, m, R);
-  case 4: return fuseFixed<4>(d_mean, d_cov, m, R);
-  case 5: return fuseFixed<5>(d_mean, d_cov, m, R);
-  case 6: return fuseFixed<6>(d_mean, d_cov, m, R);
+  case 1: return fuseFixed<1>(d_mean, d_cov, d_identity, m, R);
+  case 2: return fuseFixed<2>(d_mean, d_cov, d_identity, m, R);
+  case 3: return fuseFixed<3>(d_mean, d_cov, d_identity, m, R);
+  case 4: return fuseFixed<4>(d_mean, d_cov, d_identity, m, R);
+  case 5: return fuseFixed<5>(d_mean, d_cov, d_identity, m, R);
+  case 6: return fuseFixed<6>(d_mean, d_cov, d_identity, m, R);
   default: return fuseDynamic(d_mean, d_cov, d_identity, m, R);
   }
 }
