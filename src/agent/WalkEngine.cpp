@@ -224,6 +224,22 @@ double WalkEngine::advanceTime()
 
 // ---------------------------------------------------------------- phase machine
 
+void WalkEngine::enterNextState()
+{
+  // Without double support the phases 2 and 5 are skipped.
+  const int old = state;
+  state = old + 1;
+  if (!doubleSupportEnabled && (old == 1 || old == 4))
+    state = old + 2;
+  if (state > 5)
+    state = 0;
+
+  rightFootAtPhaseStart = rightFootTarget;
+  leftFootAtPhaseStart = leftFootTarget;
+  rightLegAtPhaseStart = rightLeg;
+  leftLegAtPhaseStart = leftLeg;
+}
+
 void WalkEngine::advancePhase(double x, double y, double turn)
 {
   if (!(walkTime > phaseEndTime))
@@ -231,18 +247,8 @@ void WalkEngine::advancePhase(double x, double y, double turn)
   const double a = phaseEndTime;
   const double T = stepPeriod;
 
-  const int old = state;
-  state = old + 1;
-  if (!doubleSupportEnabled && (old == 1 || old == 4))
-    state = old + 2;
-  if (state > 5)
-    state = 0;
+  enterNextState();
   const bool stepStarts = state == 0 || state == 3;
-
-  rightFootAtPhaseStart = rightFootTarget;
-  leftFootAtPhaseStart = leftFootTarget;
-  rightLegAtPhaseStart = rightLeg;
-  leftLegAtPhaseStart = leftLeg;
 
   if (stepStarts)
   {

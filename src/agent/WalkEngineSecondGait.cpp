@@ -191,17 +191,7 @@ void WalkEngine::advanceOmniPhase(double length, double direction, double turn, 
     return;
   const double T = stepPeriod;
 
-  const int old = state;
-  state = old + 1;
-  if (!doubleSupportEnabled && (old == 1 || old == 4))
-    state = old + 2;
-  if (state > 5)
-    state = 0;
-
-  rightFootAtPhaseStart = rightFootTarget;
-  leftFootAtPhaseStart = leftFootTarget;
-  rightLegAtPhaseStart = rightLeg;
-  leftLegAtPhaseStart = leftLeg;
+  enterNextState();
 
   switch (state)
   {
