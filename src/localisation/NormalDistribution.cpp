@@ -1,7 +1,9 @@
 #include "localisation/NormalDistribution.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <typeinfo>
 #include <utility>
 
@@ -35,7 +37,7 @@ bool isSquare(Eigen::MatrixXd const &M, Eigen::Index n)
 }
 
 /// Full-pivoting LU of a small fixed-size finite matrix, and the inverse
-/// from it.
+/// from it, for the matrices of full rank.
 ///
 /// The elimination is Eigen::FullPivLU's step for step, so the factors and
 /// the pivots are the same: the pivot is the first entry of largest
@@ -44,19 +46,33 @@ bool isSquare(Eigen::MatrixXd const &M, Eigen::Index n)
 /// rest takes a rank-one update. Eigen's version works on dynamic-size
 /// blocks and solves through its general blocked kernels, most of the cost
 /// at six dimensions; here every step has its size fixed.
+///
+/// Eigen solves only up to its numerical rank (pivots at or below its
+/// threshold count as zero) and hands back a particular solution beyond it;
+/// such matrices are left to Eigen itself.
 template <int N>
 class SmallFullPivLU
 {
 public:
   typedef Eigen::Matrix<double, N, N> Mat;
 
-  /// Factorises M, whose entries must all be finite. False when a pivot is
-  /// exactly zero (M singular): the factors are then unusable.
+  /// Factorises M, whose entries must all be finite. False when M is not
+  /// of full rank as Eigen::FullPivLU counts it (an exactly zero pivot, or
+  /// one at or below its threshold): the factors are then unusable.
   template <class Input>
   bool compute(Input const &M)
   {
     d_lu = M;
-    return eliminate<0>();
+    if (!eliminate<0>())
+      return false;
+    double maxPivot = 0.0;
+    for (int k = 0; k < N; ++k)
+      maxPivot = std::max(maxPivot, std::abs(d_lu(k, k)));
+    double const threshold = maxPivot * (Eigen::NumTraits<double>::epsilon() * double(N));
+    for (int k = 0; k < N; ++k)
+      if (!(std::abs(d_lu(k, k)) > threshold))
+        return false;
+    return true;
   }
 
   /// The solution X of M X = I, after a successful compute().
@@ -233,10 +249,9 @@ bool fuseFixed(Eigen::VectorXd &mean, Eigen::MatrixXd &cov, Eigen::MatrixXd cons
   if (!S.allFinite())
     return fuseDynamic(mean, cov, identity, otherMean, otherCov);
   SmallFullPivLU<N> lu;
-  // An exactly singular S has no inverse; the LU would hand back a
-  // particular solution that means nothing here.
+  // A singular or nearly singular S: the general path decides.
   if (!lu.compute(S))
-    return false;
+    return fuseDynamic(mean, cov, identity, otherMean, otherCov);
   typename F::Mat Sinv;
   lu.inverse(Sinv);
   typename F::Vec const y = typename F::ConstVecMap(otherMean.data()) - mu;
@@ -268,8 +283,8 @@ void invertFixed(Eigen::MatrixXd const &M, Eigen::MatrixXd &inverse)
   typedef Fixed<N> F;
   typename F::ConstMatMap const m(M.data());
   SmallFullPivLU<N> lu;
-  // A singular or non-finite matrix (rare) goes the general way, for the
-  // LU's particular solution.
+  // A singular, nearly singular or non-finite matrix (rare) goes the general
+  // way, for the LU's particular solution.
   if (!m.allFinite() || !lu.compute(m))
   {
     invertDynamic(M, inverse);
@@ -303,6 +318,11 @@ void NormalDistribution::init(Eigen::VectorXd const &mean, Eigen::MatrixXd const
 void NormalDistribution::setCovariance(Eigen::MatrixXd const &cov)
 {
   d_cov = cov;
+  // The localiser sets the same covariance on an unseen object cycle after
+  // cycle; the inverse of bit for bit the same matrix is the one stored.
+  if (d_cov.size() > 0 && d_invertedCov.rows() == d_cov.rows() && d_invertedCov.cols() == d_cov.cols() &&
+      std::memcmp(d_invertedCov.data(), d_cov.data(), sizeof(double) * d_cov.size()) == 0)
+    return;
   // Inverted from the stored copy: cov may be this distribution's own
   // stored inverse.
   switch (isSquare(d_cov, d_cov.rows()) ? d_cov.rows() : 0)
@@ -315,6 +335,7 @@ void NormalDistribution::setCovariance(Eigen::MatrixXd const &cov)
   case 6: invertFixed<6>(d_cov, d_covInv); break;
   default: invertDynamic(d_cov, d_covInv); break;
   }
+  d_invertedCov = d_cov;
 }
 
 Eigen::VectorXd NormalDistribution::draw() const

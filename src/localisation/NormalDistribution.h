@@ -63,6 +63,9 @@ private:
   Eigen::MatrixXd d_cov;
   Eigen::MatrixXd d_covInv;
   Eigen::MatrixXd d_identity;
+  /// The matrix d_covInv was last computed from (empty before the first
+  /// setCovariance): the same matrix again needs no new inversion.
+  Eigen::MatrixXd d_invertedCov;
 };
 
 } // namespace dovu

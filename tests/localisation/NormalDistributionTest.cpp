@@ -360,3 +360,44 @@ TEST(NormalDistributionDeathTest, EmptyHandleFailsTheReferenceAssertion)
   EXPECT_DEATH(d.fuse(empty), "d_obj");
   EXPECT_DEATH(d.predict(MatrixXd::Identity(1, 1), empty), "d_obj");
 }
+
+TEST(NormalDistribution, SmallAndLargeDimensionsAgreeWithTheFullPivotingLU)
+{
+  // Dimensions with size-fixed kernels and one beyond them; a well
+  // conditioned, a pivoting-heavy and an exactly singular matrix each.
+  for (int n : {1, 3, 6, 7})
+  {
+    SCOPED_TRACE(n);
+    MatrixXd shuffled = MatrixXd::Zero(n, n);
+    for (int i = 0; i < n; ++i)
+      shuffled(i, (i + 1) % n) = 1.0 + i;
+    shuffled(0, 0) = 1e-3;
+    MatrixXd singular = MatrixXd::Ones(n, n);
+    for (MatrixXd const &M : {spd(n), shuffled, singular})
+    {
+      MatrixXd const expected = Eigen::FullPivLU<MatrixXd>(M).solve(MatrixXd::Identity(n, n));
+      NormalDistribution d(n);
+      d.setCovariance(M);
+      EXPECT_TRUE(d.getCovarianceInverse().isApprox(expected, 1e-13) ||
+                  (expected.isZero() && d.getCovarianceInverse().isZero()));
+      // Another matrix in between, then the first again: its own inverse.
+      d.setCovariance(spd(n, 2.0));
+      d.setCovariance(M);
+      EXPECT_TRUE(d.getCovarianceInverse().isApprox(expected, 1e-13) ||
+                  (expected.isZero() && d.getCovarianceInverse().isZero()));
+    }
+
+    // Fusing a distribution with itself: mean kept, covariance halved.
+    rf<NormalDistribution> d = normal(ramp(n, 1.0, 0.5), spd(n));
+    EXPECT_TRUE(d->fuse(d));
+    EXPECT_TRUE(d->getMean().isApprox(ramp(n, 1.0, 0.5), tol));
+    EXPECT_TRUE(d->getCovariance().isApprox(spd(n) / 2.0, tol));
+    // A singular innovation covariance (rank one) is refused.
+    if (n > 1)
+    {
+      rf<NormalDistribution> s = normal(ramp(n, 0.0, 1.0), MatrixXd::Constant(n, n, 0.5));
+      EXPECT_FALSE(s->fuse(normal(ramp(n, 1.0, 1.0), MatrixXd::Constant(n, n, 0.5))));
+      EXPECT_EQ(ramp(n, 0.0, 1.0), s->getMean());
+    }
+  }
+}
