@@ -75,26 +75,27 @@ Eigen::Vector3d toPolar(const Eigen::Vector3d &v)
 
 Eigen::Vector3d fromPolar(const Eigen::Vector3d &polar) { return toTeamAxes(dovu::polarToCartesian(polar)); }
 
-Eigen::Vector3d transformGlobalToLocal(Eigen::Vector3d p, bool flatten)
+namespace {
+
+// A point through one frame's transform after the other's inverse.
+Eigen::Vector3d throughFrames(const Eigen::Matrix4d &to, const Eigen::Matrix4d &from, Eigen::Vector3d p, bool flatten)
 {
-  Eigen::Matrix4d local = localTransform();
-  Eigen::Matrix4d global = globalTransform();
-  Eigen::Matrix4d m = local * global.inverse();
-  Eigen::Vector3d r = homogeneous(m, p);
+  Eigen::Vector3d r = homogeneous(to * from.inverse(), p);
   if (flatten)
     r.z() = 0;
   return r;
 }
 
+} // namespace
+
+Eigen::Vector3d transformGlobalToLocal(Eigen::Vector3d p, bool flatten)
+{
+  return throughFrames(localTransform(), globalTransform(), p, flatten);
+}
+
 Eigen::Vector3d transformLocalToGlobal(Eigen::Vector3d p, bool flatten)
 {
-  Eigen::Matrix4d local = localTransform();
-  Eigen::Matrix4d global = globalTransform();
-  Eigen::Matrix4d m = global * local.inverse();
-  Eigen::Vector3d r = homogeneous(m, p);
-  if (flatten)
-    r.z() = 0;
-  return r;
+  return throughFrames(globalTransform(), localTransform(), p, flatten);
 }
 
 Eigen::Vector3d globalToRelative(Eigen::Vector3d p) { return toTeamAxes(transformGlobalToLocal(p, false)); }

@@ -129,6 +129,13 @@ void WalkEngine::resetWithFeetVariant(const std::array<double, 3> &left, const s
 
 // ---------------------------------------------------------------- setters
 
+void WalkEngine::updatePendulumTerms()
+{
+  timeConstant = std::sqrt(comHeight / gravity);
+  coshT = std::cosh(stepPeriod / timeConstant);
+  sinhT = std::sinh(stepPeriod / timeConstant);
+}
+
 // A period, height or duration that is not positive would make the pendulum's
 // time constant or its hyperbolic terms meaningless: such values are ignored.
 
@@ -137,9 +144,7 @@ void WalkEngine::setStepPeriod(double period)
   if (!usable(period) || (state != -2 && state != 3))
     return;
   stepPeriod = period;
-  timeConstant = std::sqrt(comHeight / gravity);
-  coshT = std::cosh(stepPeriod / timeConstant);
-  sinhT = std::sinh(stepPeriod / timeConstant);
+  updatePendulumTerms();
 }
 
 void WalkEngine::setDoubleSupportTime(double t)
@@ -154,9 +159,7 @@ void WalkEngine::setComHeight(double zc)
   if (!usable(zc))
     return;
   comHeight = zc;
-  timeConstant = std::sqrt(comHeight / gravity);
-  coshT = std::cosh(stepPeriod / timeConstant);
-  sinhT = std::sinh(stepPeriod / timeConstant);
+  updatePendulumTerms();
 }
 
 void WalkEngine::setStepHeight(double h)
@@ -325,16 +328,13 @@ void WalkEngine::planStep()
   const double sy = stepCommand[1];
   const double a = placementWeightPosition;
   const double b = placementWeightVelocity;
-  const double T = stepPeriod;
 
   const double sxOld = previousStepX;
   previousStepX = sx;
 
   const double w = lateralOffset(n, sy);
 
-  timeConstant = std::sqrt(comHeight / gravity);
-  coshT = std::cosh(T / timeConstant);
-  sinhT = std::sinh(T / timeConstant);
+  updatePendulumTerms();
   const double Tc = timeConstant;
   const double cT = coshT;
   const double sT = sinhT;

@@ -149,6 +149,8 @@ public:
   // ---- the steps of one cycle, in order (public for tests) ----
   double walkStep(const double *angles, double *speeds, double x, double y, double turn);
   void readLegAngles(const double *angles);
+  /// The pendulum's time constant and hyperbolic terms of one step period.
+  void updatePendulumTerms();
   /// The successor phase state, with the phase-start copies of the feet and legs.
   void enterNextState();
   void advancePhase(double x, double y, double turn);
