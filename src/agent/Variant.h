@@ -23,6 +23,14 @@ struct Variant
   static constexpr double lateralNarrowThreshold = 0.02;
   /// The fixed narrow spacing for larger sideways requests, m.
   static constexpr double lateralNarrow = 0.09;
+
+  // --- walking skills, step shaping and walk-target detours ---
+
+  // --- team message, ball chaser and formation ---
+
+  // --- kicks and ball-handling skills ---
+
+  // --- roles, goalkeeper, chaser and kick-off places ---
 #else
   // --- walking engine: lateral foot spacing of a planned step ---
   /// Spacing when the step lies on the side of the sideways request
@@ -32,6 +40,14 @@ struct Variant
   static constexpr double lateralNarrowThreshold = 0.01;
   /// The fixed narrow spacing for larger sideways requests, m.
   static constexpr double lateralNarrow = 0.11;
+
+  // --- walking skills, step shaping and walk-target detours ---
+
+  // --- team message, ball chaser and formation ---
+
+  // --- kicks and ball-handling skills ---
+
+  // --- roles, goalkeeper, chaser and kick-off places ---
 #endif
 };
 

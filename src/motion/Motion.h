@@ -15,6 +15,14 @@ public:
 
   void init() override {}
   void think() override {}
+
+  // ---- walk cycles (MotionWalk.cpp) -----------------------------------------
+
+  // ---- kick sequences and their engine (MotionKick.cpp, KickTables) ---------
+
+  // ---- further kick sequences (MotionKickFurther.cpp) -----------------------
+
+  // ---- get-up and fixed poses (MotionGetUp.cpp) -----------------------------
 };
 
 #endif

@@ -13,6 +13,8 @@ Recognition::Recognition(std::string teamName, std::string confFile, std::string
   for (auto &p : heardPositions)
     p.setZero();
   std::fill(roles, roles + 11, 0);
+  for (auto &row : pairTable)
+    std::fill(row, row + 11, 0);
   std::fill(ballCosts, ballCosts + 11, 0.0);
   std::fill(heardTimes, heardTimes + 11, 0.0);
   obstacleDetour = false;

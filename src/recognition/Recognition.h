@@ -2,14 +2,31 @@
 #define KRASP_RECOGNITION_RECOGNITION_H
 
 // The recognition layer: what the player knows of the game beyond its own
-// body (team messages heard, ball-chaser choice, formation). Its queries come
-// with a later layer; here it holds its data.
+// body. It owns the data several behaviours share (formation places, roles,
+// team-message data, detour flags) and answers the world queries of the
+// layers above. Each area of the layer has its own section and source file.
 
 #include <string>
+#include <vector>
 
 #include <Eigen/Core>
 
 #include "agent/AgentControl.h"
+#include "localisation/Localizer.h"
+#include "localisation/NormalDistribution.h"
+#include "localisation/PlayerInfo.h"
+#include "parser/rf.h"
+
+/// The position marginal (3-D) of a record's field-frame distribution.
+dovu::rf<dovu::NormalDistribution> makeGlobalPositionDistribution(dovu::rf<dovu::ObjectInfo> const &record);
+/// The position marginal (3-D) of a record's local distribution.
+dovu::rf<dovu::NormalDistribution> makeRelativePositionDistribution(dovu::rf<dovu::ObjectInfo> const &record);
+/// Velocity part of the field-frame mean; z zeroed when dropZ.
+Eigen::Vector3d computeObjectGlobalVelocity(dovu::rf<dovu::ObjectInfo> const &record, bool dropZ);
+/// Velocity part of the local mean (library local axes); z zeroed when dropZ.
+Eigen::Vector3d computeObjectRelativeVelocity(dovu::rf<dovu::ObjectInfo> const &record, bool dropZ);
+/// A copy of the localiser's player list.
+dovu::Localizer::PlayerList copyLocalizerPlayers();
 
 class Recognition : public AgentControl
 {
@@ -19,10 +36,14 @@ public:
   void init() override {}
   void think() override {}
 
+  // ---- shared data -------------------------------------------------------
+
   /// Formation place (x, y, facing angle) of role key k at index k - 2.
   Eigen::Vector3d formationTargets[15];
   /// Role key of each uniform number (index: number - 1); key 1 chases the ball.
   int roles[11];
+  /// Unused table, kept zeroed.
+  int pairTable[11][11];
   /// Cost to reach the ball of each uniform number (index: number - 1).
   double ballCosts[11];
   /// Time of the last accepted team message of each uniform number.
@@ -35,6 +56,59 @@ public:
   bool ballDetour;
   /// The arms may react to a fall.
   bool fallReactionEnabled;
+
+  // ---- world queries (RecognitionQueries.cpp) ----------------------------
+
+  /// Answer of the field-frame queries for an id that names no object.
+  static Eigen::Vector3d noObjectGlobal() { return Eigen::Vector3d(9999, 9999, 9999); }
+  /// Answer of the player-axes queries for an id that names no object.
+  static Eigen::Vector3d noObjectRelative() { return Eigen::Vector3d(9999, -9999, 9999); }
+
+  /// Position of object id (-1: the agent) in the field frame.
+  Eigen::Vector3d getGlobalPosition(int id) const;
+  /// Position of object id relative to the agent, player axes.
+  Eigen::Vector3d getRelativePosition(int id) const;
+  /// Velocity of object id in the field frame.
+  Eigen::Vector3d getGlobalVelocity(int id) const;
+  /// Velocity of object id relative to the agent, player axes.
+  Eigen::Vector3d getRelativeVelocity(int id) const;
+
+  bool isTeammateValid(int id) const;
+  bool isObjectSeen(int id) const;
+  bool isStanding(int id) const;
+  /// The player record with this object id; teammate 1's record when none has it.
+  dovu::rf<dovu::PlayerInfo> findPlayer(int id) const;
+  /// Object id of the teammate nearest the ball (the agent included).
+  int getClosestTeammateToBall() const;
+  /// Object id of the opponent nearest the ball, or -1.
+  int getClosestOpponentToBall() const;
+
+  double getFieldLength() const;
+  double getFieldWidth() const;
+  double getGoalWidth() const;
+  double getGoalHeight() const;
+  double getPenaltyXLength() const;
+  double getPenaltyYLength() const;
+  double getGameTime() const;
+  /// The world model's clock time in single precision (the motions' restart tests).
+  float getTime() const;
+  int getPlayMode() const;
+  int getGoalsUs() const;
+  int getGoalsThem() const;
+
+  // ---- walk-target detours (RecognitionDetours.cpp) ----------------------
+
+  // ---- falls and the arm reaction (RecognitionFall.cpp) ------------------
+
+  // ---- team messages, ball chaser and formation (RecognitionTeam.cpp, RecognitionFormation.cpp)
+
+  // ---- ball prediction and aim points (RecognitionBall.cpp, RecognitionAim.cpp)
+
+private:
+  /// The localiser record of an object id; empty for an id without one.
+  dovu::rf<dovu::ObjectInfo> recordFor(int id) const;
+  /// Shared walk of the two nearest-to-ball searches.
+  int closestToBall(int firstId, int lastId, double best, int bestId) const;
 };
 
 #endif

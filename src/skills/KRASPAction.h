@@ -19,6 +19,16 @@ public:
   /// Per axis (forward, sideways, turn): the step command and the two
   /// committed terms of the step shaping.
   double walkCommand[9];
+
+  // ---- walking skills and step shaping (KRASPActionWalk.cpp) ----------------
+
+  // ---- head control (KRASPActionHead.cpp) -----------------------------------
+
+  // ---- saying the team message (KRASPActionSay.cpp) -------------------------
+
+  // ---- ball-handling skills (KRASPActionBall.cpp) ---------------------------
+
+  // ---- further ball skills (KRASPActionBallFurther.cpp) ---------------------
 };
 
 #endif

@@ -15,6 +15,16 @@ public:
 
   void init() override {}
   void think() override {}
+
+  // ---- role dispatch by player number (RoleDispatch.cpp) --------------------
+
+  // ---- positional roles (RolePositional.cpp) --------------------------------
+
+  // ---- goalkeeper (RoleGoalkeeper.cpp) --------------------------------------
+
+  // ---- ball chaser (RoleChaser.cpp) -----------------------------------------
+
+  // ---- test routines (RoleTestRoutines.cpp) ---------------------------------
 };
 
 #endif
