@@ -9,8 +9,21 @@
 #error "KRASP_ALT must be defined (0 for krasp3d, 1 for krasp3d-alt)"
 #endif
 
+#include <array>
+
+#include "model/Types.h"
+
 struct Variant
 {
+  /// A kick-off place that replaces the main build's table entry of a player
+  /// number and play mode: field x, y (m) and facing (degrees).
+  struct KickOffPlace
+  {
+    int player;
+    int playMode;
+    double x, y, facing;
+  };
+
   /// True in krasp3d-alt.
   static constexpr bool alt = KRASP_ALT != 0;
 
@@ -31,6 +44,17 @@ struct Variant
   // --- kicks and ball-handling skills ---
 
   // --- roles, goalkeeper, chaser and kick-off places ---
+  /// The chaser's quick kick at the goal centre needs the opponent in front
+  /// within this lateral offset, m.
+  static constexpr double chaserQuickKickLateral = 0.16;
+  /// Kick-off places that differ from the main build's table.
+  static constexpr std::array<KickOffPlace, 5> kickOffPlaces = {{
+    {7, dovu::Types::GOAL_THEM, -2, -0.3, 0},
+    {10, dovu::Types::BEFORE_KICKOFF, -3, 0, 0},
+    {10, dovu::Types::GOAL_THEM, -2.5, 1.5, 0},
+    {11, dovu::Types::BEFORE_KICKOFF, -0.18686699307846907, -0.1101168783511928, 14.999999999999998},
+    {11, dovu::Types::GOAL_THEM, -0.21589641468423343, 0.020826380542319632, 10.0},
+  }};
 #else
   // --- walking engine: lateral foot spacing of a planned step ---
   /// Spacing when the step lies on the side of the sideways request
@@ -48,6 +72,11 @@ struct Variant
   // --- kicks and ball-handling skills ---
 
   // --- roles, goalkeeper, chaser and kick-off places ---
+  /// The chaser's quick kick at the goal centre needs the opponent in front
+  /// within this lateral offset, m.
+  static constexpr double chaserQuickKickLateral = 0.18;
+  /// Kick-off places that differ from the main build's table: none.
+  static constexpr std::array<KickOffPlace, 0> kickOffPlaces = {};
 #endif
 };
 

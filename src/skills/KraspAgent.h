@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include <Eigen/Core>
+
 #include "skills/Role.h"
 
 class KraspAgent : public Role
@@ -17,10 +19,34 @@ public:
   /// Installs a KalmanLocalizer as the Localizer (replacing any earlier one).
   void init() override;
 
-  /// Filters the accelerometer, then sends the cycle's joint commands. A
-  /// think that fails on the way drops the commands it had set, so none of
-  /// them leaks into the next cycle.
+  /// One cycle's decision: filter the accelerometer, hear the team, choose
+  /// the chaser and the formation, check for a fall; then by play mode beam
+  /// to the kick-off place and stand, play the role of the player number, or
+  /// get up; say the team message, let the arms react to a fall, and send the
+  /// cycle's commands. A think that fails on the way drops the joint commands
+  /// it had set, so none of them leaks into the next cycle.
   void think() override;
+
+  /// What think keeps between cycles.
+  struct ThinkState
+  {
+    /// Clear while a fallen field player must get up before it plays again.
+    bool readyToPlay = true;
+    /// The walk was reset since the player last left the kick-off modes or fell.
+    bool walkInitialised = false;
+  };
+  ThinkState thinkState;
+
+  /// The kick-off place (field x, y; facing in degrees) of a player number in
+  /// BEFORE_KICKOFF, GOAL_THEM or GOAL_US on a field of the given length;
+  /// false for any other number or mode.
+  static bool kickOffPose(int unum, int playMode, double fieldLength, Eigen::Vector3d &pose);
+
+private:
+  void beamToKickOffPlace(int playMode);
+  /// The goalkeeper or the dispatcher of the player number; nothing for a
+  /// number outside 1 to 11.
+  void playRoleOfPlayerNumber();
 };
 
 #endif

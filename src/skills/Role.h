@@ -6,6 +6,9 @@
 
 #include <string>
 
+#include <Eigen/Core>
+
+#include "recognition/BallTrajectory.h"
 #include "skills/KRASPAction.h"
 
 class Role : public KRASPAction
@@ -18,11 +21,108 @@ public:
 
   // ---- role dispatch by player number (RoleDispatch.cpp) --------------------
 
+  /// Each dispatcher's flag: it is getting the player up (set on a fall,
+  /// cleared when the get-up finishes).
+  struct DispatchState
+  {
+    bool gettingUp2to4 = false;
+    bool gettingUp5to6 = false;
+    bool gettingUp7to10 = false;
+    bool gettingUp11 = false;
+  };
+  DispatchState dispatchState;
+
+  /// One cycle of players 2 to 4, 5 and 6, 7 to 10, and 11: get up, chase
+  /// the ball, or play the positional role.
+  void playUniforms2to4();
+  void playUniforms5to6();
+  void playUniforms7to10();
+  void playUniform11();
+  /// The behaviour of a role key (1 chaser, 2 goalkeeper, 3 to 5 and 7 to
+  /// 14 positional); nothing for any other key.
+  void playRoleOfKey(int key);
+
   // ---- positional roles (RolePositional.cpp) --------------------------------
 
+  /// A positional role's move of one cycle: the walking skill and its pose
+  /// (field x, y, facing).
+  struct RoleMove
+  {
+    enum Skill { Stop, GoToPose, WalkToPose };
+    Skill skill;
+    Eigen::Vector3d pose;
+  };
+  /// Keys 7 to 11 (index key - 7) switch between two walking skills by the
+  /// distance to their place: 1 while near it.
+  struct PositionalRoleState
+  {
+    int nearTarget[5] = {0, 0, 0, 0, 0};
+  };
+  PositionalRoleState positionalState;
+
+  /// Decides the move of the positional role of `key` (3 to 5, 7 to 14) for
+  /// this cycle; updates the near/far flag of keys 7 to 11.
+  RoleMove positionalMove(int key);
+  /// One cycle of a positional role: head scan, then its move.
+  void playPositionalRole(int key);
+  void playRoleKey3();
+  void playRoleKey4();
+  void playRoleKey5();
+  void playRoleKey7();
+  void playRoleKey8();
+  void playRoleKey9();
+  void playRoleKey10();
+  void playRoleKey11();
+  void playRoleKey12();
+  void playRoleKey13();
+  void playRoleKey14();
+
+private:
+  /// Runs the get-up for a dispatcher when the player lies or is still
+  /// getting up; false when the role may play.
+  bool dispatchGetUp(bool &gettingUp);
+  /// The chaser, or the default role of the player number within first..last.
+  void playDefaultRole(int first, int last);
+  Eigen::Vector3d setPlayPose(int key, int mode) const;
+  RoleMove openPlayMove(int key);
+  static Eigen::Vector3d ballZoneTarget(bool left, Eigen::Vector3d const &b, double L, double W,
+                                        double toBall);
+
+public:
   // ---- goalkeeper (RoleGoalkeeper.cpp) --------------------------------------
 
+  /// What the goalkeeper keeps between calls.
+  struct GoalieState
+  {
+    /// 0 positioning, 1 running at a ball in the area (second build), 2 going
+    /// for the ball as chaser, 3 blocking, 5 getting up.
+    int state = 0;
+    /// The ball's predicted path, simulated anew in every call.
+    BallTrajectory trajectory;
+  };
+  GoalieState goalieState;
+
+  /// One cycle of the goalkeeper's role.
+  void playGoalie();
+
   // ---- ball chaser (RoleChaser.cpp) -----------------------------------------
+
+  /// What the ball chaser keeps between calls.
+  struct ChaserState
+  {
+    /// The last decision: 0 dribble, 1 strong kick, 2 quick kick at the goal
+    /// centre, 6 side kick left, 7 side kick right, 12 attack the ball.
+    int state = 0;
+    /// True: the next call decides anew; false: a side kick is under way.
+    bool decide = true;
+    /// Game time of the previous call (taken at the first call).
+    double lastGameTime = 0;
+    bool started = false;
+  };
+  ChaserState chaserState;
+
+  /// One cycle of the ball chaser; the result of the skill or motion it ran.
+  int playChaser();
 
   // ---- test routines (RoleTestRoutines.cpp) ---------------------------------
 };
