@@ -101,6 +101,15 @@ public:
 
   // ---- walk-target detours (RecognitionDetours.cpp) ----------------------
 
+  /// The walk target (distance, bearing) bent around the ball when it lies
+  /// behind the ball in nearly the same direction; (distance, bearing,
+  /// elevation). Sets ballDetour when it bends the target.
+  Eigen::Vector3d goAroundBall(double distance, double bearing);
+  /// The walk target (distance, bearing) bent `width` metres sideways past
+  /// the nearest player standing on the way; (distance, bearing, elevation).
+  /// Sets obstacleDetour when it bends the target.
+  Eigen::Vector3d avoidObstacles(double distance, double bearing, double width);
+
   // ---- falls and the arm reaction (RecognitionFall.cpp) ------------------
 
   // ---- team messages, ball chaser and formation (RecognitionTeam.cpp, RecognitionFormation.cpp)

@@ -6,6 +6,9 @@
 
 #include <string>
 
+#include <Eigen/Core>
+
+#include "agent/Variant.h"
 #include "motion/Motion.h"
 
 class KRASPAction : public Motion
@@ -21,6 +24,45 @@ public:
   double walkCommand[9];
 
   // ---- walking skills and step shaping (KRASPActionWalk.cpp) ----------------
+
+  /// What the step shaping and goToPose keep from one call to the next.
+  struct WalkShapingState
+  {
+    /// Largest forward step command at present, m per step.
+    double forwardStepLimit = Variant::forwardStepLimit;
+    /// Most negative forward step command at present, m per step.
+    double backwardStepLimit = -0.08;
+    /// Largest sideways step command either way at present, m per step.
+    double sidewaysStepLimit = Variant::sidewaysStepLimit;
+    /// shapeStep has run before (lastShapedStepCount is set).
+    bool started = false;
+    /// The engine's step count when the commands last changed.
+    int lastShapedStepCount = 0;
+    /// Clock time of the last shapeStep call, s.
+    double lastShapeTime = 0;
+    /// goToPose: 0 turns to the pose's facing, 1 toward the target point.
+    int poseTurnMode = 0;
+  };
+  WalkShapingState walkShaping;
+
+  /// Restarts the walking engine from the feet where they stand, with this
+  /// layer's gait (step period 0.2 s, centre of mass at 0.247 m).
+  void resetWalk();
+  /// One cycle of walking toward the point at distance (m) and bearing (rad),
+  /// turning by `turn` (rad); factors scale the forward, sideways and turn
+  /// limits. Returns walkCycle's result (0 once stopped with go false).
+  int walk(Eigen::Vector3d const &factors, bool go, double distance, double bearing, double turn);
+  /// One cycle of walking to the field pose (x, y, facing angle), around
+  /// players and the ball; turns to the target point on the way and to the
+  /// facing near it. True when the pose is reached (the walk goes on).
+  bool goToPose(Eigen::Vector3d const &pose, Eigen::Vector3d const &factors);
+  /// As goToPose with wider detours and faster limits, turning to the pose's
+  /// facing all the way.
+  bool walkToPose(Eigen::Vector3d const &pose, Eigen::Vector3d const &factors);
+  /// Moves the step commands (walkCommand 0, 3, 6) toward the request
+  /// (forward, sideways, turn per step) by bounded amounts, once per new
+  /// engine step; a pause of more than 0.2 s starts the walk afresh.
+  void shapeStep(Eigen::Vector3d const &request);
 
   // ---- head control (KRASPActionHead.cpp) -----------------------------------
 
