@@ -173,7 +173,9 @@ TEST_F(FallTest, RelaxDrivesAllFourShouldersToZeroWithGain330)
   for (int j = 0; j < 22; ++j)
   {
     if (j != Types::LARM1 && j != Types::LARM2 && j != Types::RARM1 && j != Types::RARM2)
+    {
       EXPECT_EQ(untouched, jointVelocityCommand[j]) << j;
+    }
   }
 }
 
