@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -335,6 +336,11 @@ struct PoseCase
   bool reached;
 };
 
+void PrintTo(PoseCase const &c, std::ostream *os)
+{
+  *os << c.name;
+}
+
 class PoseReached : public GetUpTest, public ::testing::WithParamInterface<PoseCase>
 {
 };
@@ -366,6 +372,11 @@ struct ChoiceCase
   double forward;
   int state;
 };
+
+void PrintTo(ChoiceCase const &c, std::ostream *os)
+{
+  *os << c.name;
+}
 
 class GetUpChoice : public GetUpTest, public ::testing::WithParamInterface<ChoiceCase>
 {
@@ -493,6 +504,74 @@ TEST_F(GetUpTest, ThirdPathPreparesThenTakesTheBackSequence)
   EXPECT_TRUE(prepared);
 }
 
+struct ExitCase
+{
+  char const *name;
+  int Motion::GetUpState::*state;
+  bool (Motion::*motion)();
+  int from;
+  std::vector<std::pair<int, double>> degrees;  // joint angles set, the rest at 0
+  int to;
+  bool finished;
+};
+
+void PrintTo(ExitCase const &c, std::ostream *os)
+{
+  *os << c.name;
+}
+
+class SequenceExit : public GetUpTest, public ::testing::WithParamInterface<ExitCase>
+{
+};
+
+TEST_P(SequenceExit, LeavesAStateOnlyInsideAllItsWindows)
+{
+  ExitCase const &c = GetParam();
+  body.setAllAngles(0);
+  for (auto const &jointDegrees : c.degrees)
+    body.setAngleDeg(jointDegrees.first, jointDegrees.second);
+  agent.getUpState.*c.state = c.from;
+  EXPECT_EQ(c.finished, (agent.*c.motion)());
+  EXPECT_EQ(c.to, agent.getUpState.*c.state);
+}
+
+using J = std::vector<std::pair<int, double>>;
+auto const back = &Motion::GetUpState::fromBack;
+auto const front = &Motion::GetUpState::fromFront;
+J const frontDone = {{Types::RLEG3, -22.29}, {Types::LLEG3, -22.29}, {Types::RLEG2, 0}, {Types::LLEG2, 0}};
+
+J with(J base, int joint, double degrees)
+{
+  for (auto &jd : base)
+    if (jd.first == joint)
+      jd.second = degrees;
+  return base;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  States, SequenceExit,
+  ::testing::Values(
+    ExitCase{"Back1Below85", back, &Motion::getUpFromBack, 1, {{Types::RLEG4, 84.5}}, 1, false},
+    ExitCase{"Back1Above85", back, &Motion::getUpFromBack, 1, {{Types::RLEG4, 85.5}}, 2, false},
+    ExitCase{"Back2At62", back, &Motion::getUpFromBack, 2, {{Types::RLEG4, 62}}, 2, false},
+    ExitCase{"Back2Below62", back, &Motion::getUpFromBack, 2, {{Types::RLEG4, 61.9}}, 3, false},
+    ExitCase{"Back3AtMinus1", back, &Motion::getUpFromBack, 3, {{Types::RLEG3, -1}}, 3, false},
+    ExitCase{"Back3Finishes", back, &Motion::getUpFromBack, 3, {{Types::RLEG3, -0.9}}, 0, true},
+    ExitCase{"Front1At2", front, &Motion::getUpFromFront, 1, {{Types::RARM1, 2}}, 1, false},
+    ExitCase{"Front1AtMinus2", front, &Motion::getUpFromFront, 1, {{Types::RARM1, -2}}, 1, false},
+    ExitCase{"Front1Inside", front, &Motion::getUpFromFront, 1, {{Types::RARM1, -1.9}}, 2, false},
+    ExitCase{"Front2At28", front, &Motion::getUpFromFront, 2, {{Types::RLEG6, 28}}, 2, false},
+    ExitCase{"Front2Above28", front, &Motion::getUpFromFront, 2, {{Types::RLEG6, 28.1}}, 3, false},
+    ExitCase{"Front3Inside", front, &Motion::getUpFromFront, 3, frontDone, 4, false},
+    ExitCase{"Front3RightHipPitch", front, &Motion::getUpFromFront, 3, with(frontDone, Types::RLEG3, -24.29), 3, false},
+    ExitCase{"Front3LeftHipPitch", front, &Motion::getUpFromFront, 3, with(frontDone, Types::LLEG3, -20.29), 3, false},
+    ExitCase{"Front3RightHipRoll", front, &Motion::getUpFromFront, 3, with(frontDone, Types::RLEG2, -2), 3, false},
+    ExitCase{"Front3LeftHipRoll", front, &Motion::getUpFromFront, 3, with(frontDone, Types::LLEG2, 2), 3, false},
+    ExitCase{"Front3RollsTheOtherWay", front, &Motion::getUpFromFront, 3,
+             with(with(frontDone, Types::RLEG2, 5), Types::LLEG2, -5), 4, false},
+    ExitCase{"Front4Finishes", front, &Motion::getUpFromFront, 4, {}, 0, true}),
+  [](::testing::TestParamInfo<ExitCase> const &info) { return std::string(info.param.name); });
+
 struct UnknownCase
 {
   char const *name;
@@ -500,6 +579,11 @@ struct UnknownCase
   bool (Motion::*motion)();
   int after;
 };
+
+void PrintTo(UnknownCase const &c, std::ostream *os)
+{
+  *os << c.name;
+}
 
 class UnknownState : public GetUpTest, public ::testing::WithParamInterface<UnknownCase>
 {

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
+#include <string>
 
 using dovu::Types;
 using Reaction = Recognition::ArmReaction;
@@ -31,6 +33,11 @@ struct FallCase
   Eigen::Vector3d filtered;
   bool fallen;
 };
+
+void PrintTo(FallCase const &c, std::ostream *os)
+{
+  *os << "(" << c.filtered.transpose() << ")";
+}
 
 class FallenReading : public FallTest, public ::testing::WithParamInterface<FallCase>
 {
@@ -80,6 +87,11 @@ struct ReactionCase
   double larm1, larm2, rarm1, rarm2;  // degrees
   Reaction expected;
 };
+
+void PrintTo(ReactionCase const &c, std::ostream *os)
+{
+  *os << c.name;
+}
 
 class ArmChoice : public ::testing::TestWithParam<ReactionCase>
 {
