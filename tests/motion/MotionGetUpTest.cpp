@@ -11,6 +11,7 @@
 #include <cmath>
 #include <functional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -476,6 +477,16 @@ TEST_F(GetUpTest, FrontSequenceStartsOverAfterMoreThanTenSeconds)
   agent.getUpFromFront();
   EXPECT_EQ(0, agent.getUpState.fromFront);
   EXPECT_NE(untouched, jointVelocityCommand[Types::RARM3]);  // the initial pose, in the same call
+}
+
+TEST_F(GetUpTest, FrontSequenceWithoutAWorldModelThrowsAndKeepsItsState)
+{
+  agent.getUpState.fromFront = 2;
+  dovu::Singleton<dovu::WorldModel>::destroy();
+  std::fill(jointVelocityCommand, jointVelocityCommand + 22, untouched);
+  EXPECT_THROW(agent.getUpFromFront(), std::runtime_error);
+  EXPECT_EQ(2, agent.getUpState.fromFront);
+  EXPECT_EQ(untouched, jointVelocityCommand[Types::HEAD1]);
 }
 
 TEST_F(GetUpTest, FrontSequenceFromItsStartAfterALongPause)
