@@ -27,6 +27,11 @@ struct Variant
   // --- walking skills, step shaping and walk-target detours ---
 
   // --- team message, ball chaser and formation ---
+  /// A fallen player's ball cost is raised only with the ball farther than this, m.
+  static constexpr double fallenCostDistance = 1.0;
+  /// The formation follows the teammate nearest the ball (else the ball itself),
+  /// and a few of its places differ.
+  static constexpr bool formationFollowsNearestTeammate = true;
 
   // --- kicks and ball-handling skills ---
 
@@ -44,6 +49,11 @@ struct Variant
   // --- walking skills, step shaping and walk-target detours ---
 
   // --- team message, ball chaser and formation ---
+  /// A fallen player's ball cost is raised only with the ball farther than this, m.
+  static constexpr double fallenCostDistance = 1.5;
+  /// The formation follows the teammate nearest the ball (else the ball itself),
+  /// and a few of its places differ.
+  static constexpr bool formationFollowsNearestTeammate = false;
 
   // --- kicks and ball-handling skills ---
 
