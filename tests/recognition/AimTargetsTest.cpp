@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -52,6 +53,8 @@ struct ShootCase
   double y; ///< the target's y; x is the goal line, z 0.8
   V3 from = V3(9999, 0, 0); ///< the shot's start; the agent's position when x is 9999
 };
+
+void PrintTo(ShootCase const &c, std::ostream *os) { *os << c.name; }
 
 class ShootTarget : public AimWorld, public ::testing::WithParamInterface<ShootCase>
 {
@@ -153,6 +156,8 @@ struct EscapeCase
   std::vector<Near> players;
   int side; ///< +1: the target lies to the agent's left, -1: to its right
 };
+
+void PrintTo(EscapeCase const &c, std::ostream *os) { *os << c.name; }
 
 class EscapeTarget : public AimWorld, public ::testing::WithParamInterface<EscapeCase>
 {

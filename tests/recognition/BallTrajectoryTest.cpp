@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <limits>
 
 namespace {
@@ -56,6 +57,8 @@ struct PathCase
   V3 last;
   double tolerance;
 };
+
+void PrintTo(PathCase const &c, std::ostream *os) { *os << c.name; }
 
 class BallPath : public ::testing::TestWithParam<PathCase>
 {
@@ -188,6 +191,8 @@ struct PathQuestion
   double time;
 };
 
+void PrintTo(PathQuestion const &c, std::ostream *os) { *os << c.name; }
+
 class RollingPath : public ::testing::TestWithParam<PathQuestion>
 {
 protected:
@@ -241,6 +246,8 @@ struct StopCase
   V3 stop;
   double tolerance;
 };
+
+void PrintTo(StopCase const &c, std::ostream *os) { *os << c.name; }
 
 class BallStop : public ::testing::TestWithParam<StopCase>
 {
