@@ -18,17 +18,3 @@ void KraspAgent::init()
 {
   Singleton<dovu::Localizer>::initialize<dovu::KalmanLocalizer>();
 }
-
-void KraspAgent::think()
-{
-  try
-  {
-    updateFilteredAcceleration();
-    sendJointVelocities(Singleton<dovu::AgentSocketComm>::getInstance());
-  }
-  catch (...)
-  {
-    discardJointVelocities();
-    throw;
-  }
-}
