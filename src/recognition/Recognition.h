@@ -73,8 +73,11 @@ public:
   /// Velocity of object id relative to the agent, player axes.
   Eigen::Vector3d getRelativeVelocity(int id) const;
 
+  /// The position-valid flag of the player record with this object id; false without one.
   bool isTeammateValid(int id) const;
+  /// The record with this object id was seen in the newest vision; false without one.
   bool isObjectSeen(int id) const;
+  /// Not seen, or seen with an estimated height of at least 0.23 m.
   bool isStanding(int id) const;
   /// The player record with this object id; teammate 1's record when none has it.
   dovu::rf<dovu::PlayerInfo> findPlayer(int id) const;
