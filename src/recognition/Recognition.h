@@ -103,6 +103,32 @@ public:
 
   // ---- falls and the arm reaction (RecognitionFall.cpp) ------------------
 
+  /// True when the filtered acceleration says the robot lies on the ground:
+  /// gravity along the forward or the sideways axis, nearly none along z,
+  /// and no reading beyond 11.5 m/s^2 (an impact).
+  bool isFallen() const;
+
+  /// What the arms do against a fall in one cycle.
+  enum class ArmReaction
+  {
+    None,
+    /// Left shoulder pitch at -pi rad/s, roll at +pi rad/s.
+    SwingLeft,
+    /// Right shoulder pitch and roll at -pi rad/s.
+    SwingRight,
+    /// Both shoulders' pitch and roll driven back to 0.
+    Relax
+  };
+  /// The reaction for filtered acceleration a, gyro rates g (player axes) and
+  /// the four shoulder angles in degrees. A sideways acceleration above 9
+  /// always chooses the left side; the roll rate alone reaches the right.
+  static ArmReaction chooseArmReaction(Eigen::Vector3d const &a, Eigen::Vector3d const &g,
+                                       double larm1Deg, double larm2Deg, double rarm1Deg,
+                                       double rarm2Deg);
+  /// Drives the shoulders against a sideways fall while fallReactionEnabled
+  /// is set. Runs after the cycle's behaviour, so it replaces its shoulder commands.
+  void reactToFallWithArms();
+
   // ---- team messages, ball chaser and formation (RecognitionTeam.cpp, RecognitionFormation.cpp)
 
   // ---- ball prediction and aim points (RecognitionBall.cpp, RecognitionAim.cpp)
