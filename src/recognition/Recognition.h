@@ -133,6 +133,19 @@ public:
 
   // ---- ball prediction and aim points (RecognitionBall.cpp, RecognitionAim.cpp)
 
+  /// Where the ball comes to rest (x, y, 0.041), field frame: the ball is
+  /// flown and bounced by the flight model of BallTrajectory until it is
+  /// below the model's radius, then rolls out by v / 1.1. A non-finite ball
+  /// state stops after a bounded number of steps.
+  Eigen::Vector3d predictBallStop() const;
+  /// The point on the opponents' goal line (height 0.8) a shot from `from`
+  /// aims at, moved 0.5 to the left past each player whose feet stand across
+  /// the shot.
+  Eigen::Vector3d getShootTarget(Eigen::Vector3d const &from) const;
+  /// A far point (0.05 ahead, 2 + 9999 to one side, player axes) to the side
+  /// away from the nearest opponents, field frame; a direction, not a place.
+  Eigen::Vector3d getEscapeTarget() const;
+
 private:
   /// The localiser record of an object id; empty for an id without one.
   dovu::rf<dovu::ObjectInfo> recordFor(int id) const;
