@@ -80,7 +80,7 @@ struct Pose
   std::vector<AngleWindow> reached;
 };
 
-constexpr double open = std::numeric_limits<double>::infinity();
+constexpr double unbounded = std::numeric_limits<double>::infinity();
 
 /// Degrees to radians as the targets are given (exact for the table values).
 constexpr double radians(double degrees)
@@ -110,12 +110,12 @@ JointCommand scaled(int joint, double value)
 
 AngleWindow below(int joint, double degrees)
 {
-  return {joint, -open, degrees};
+  return {joint, -unbounded, degrees};
 }
 
 AngleWindow above(int joint, double degrees)
 {
-  return {joint, degrees, open};
+  return {joint, degrees, unbounded};
 }
 
 AngleWindow within(int joint, double lower, double upper)

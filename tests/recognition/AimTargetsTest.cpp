@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShootCase{"ATeammateBlocksToo", V3(10, 0, 0), V3(11, 0, 0.35),
                   {{2, V3(12, 0, 0.35), feetAcross, -feetAcross}}, 0.5},
         ShootCase{"TheAgentsOwnRecordTakesPart", V3(10, 0, 0), V3(11, 0, 0.35),
-                  {{me, V3(), V3(2, 0.2, 0), V3(2, -0.2, 0)}}, 0.5},
+                  {{me, V3::Zero(), V3(2, 0.2, 0), V3(2, -0.2, 0)}}, 0.5},
         // The second push lands beyond the band; the next test wraps it.
         ShootCase{"BeyondTheBandWrapsToItsRightEdge", V3(10, 0, 0), V3(11, 0, 0.35),
                   {{12, V3(12, 0, 0.35), feetAcross, -feetAcross},
@@ -124,9 +124,9 @@ INSTANTIATE_TEST_SUITE_P(
         // would stand across the shot.
         ShootCase{"FeetAreOffsetsFromThePlayer", V3(10, 0, 0), V3(11, 0, 0.35),
                   {{12, V3(0, 5, 0.35), V3(12, 0.2, 0), V3(12, -0.2, 0)}}, 0},
-        ShootCase{"UnseenFeetNeverBlock", V3(10, 0, 0), V3(11, 0, 0.35), {{12, V3(12, 0, 0.35), V3(), V3()}}, 0},
+        ShootCase{"UnseenFeetNeverBlock", V3(10, 0, 0), V3(11, 0, 0.35), {{12, V3(12, 0, 0.35), V3::Zero(), V3::Zero()}}, 0},
         ShootCase{"AFootOnTheLineDoesNotBlock", V3(10, 0, 0), V3(11, 0, 0.35),
-                  {{12, V3(12, 0, 0.35), V3(), V3(0, -0.4, 0)}}, 0},
+                  {{12, V3(12, 0, 0.35), V3::Zero(), V3(0, -0.4, 0)}}, 0},
         ShootCase{"FeetAlongTheLineDoNotBlock", V3(10, 0, 0), V3(11, 0, 0.35),
                   {{12, V3(12, 0, 0.35), V3(-0.1, 0, 0), V3(0.1, 0, 0)}}, 0},
         ShootCase{"FeetBeyondTheGoalLineDoNotBlock", V3(10, 0, 0), V3(11, 0, 0.35),
