@@ -133,7 +133,7 @@ void KraspAgent::think()
       break;
     }
 
-    sayTeamMessage();
+    // TEMP until the say lands: sayTeamMessage();
     reactToFallWithArms();
     sendJointVelocities(Singleton<dovu::AgentSocketComm>::getInstance());
   }
