@@ -20,7 +20,9 @@ class HumanoidAgent
 public:
   HumanoidAgent(std::string const &teamName, std::string const &confFile, std::string const &host,
                 int port, int unum);
-  virtual ~HumanoidAgent();
+
+  // The virtual operations in the order every layer of an agent shares:
+  // init, think, then the destructor.
 
   /// One-time hook, after the body model is built and before the localiser
   /// starts. Empty here.
@@ -28,6 +30,8 @@ public:
 
   /// Per-pass decision hook. Empty here.
   virtual void think() {}
+
+  virtual ~HumanoidAgent();
 
   /// The agent's life. Returns only when the stop flag is set (nothing sets
   /// it); every failure outside the loop's two guarded steps, and a server
