@@ -31,7 +31,8 @@ using testsupport::SimBody;
 namespace {
 
 char const *const team = "krasp3d";
-constexpr double maxSpeed = 351.77; // degrees per second
+/// The head's pan command while scanning, as the wire carries it.
+constexpr double scanSpeed = 6.1;
 /// Steps before the first think: two scene cycles, the player-number cycle,
 /// then the agent's quiet passes; this leaves a few to spare.
 constexpr int warmUp = 56;
@@ -51,6 +52,9 @@ public:
     std::vector<double> headSpeed;
     std::vector<bool> thinking;
     std::vector<std::string> frames;
+    /// The relay's step at which each frame arrived: it answers the
+    /// message of the step before.
+    std::vector<int> frameSteps;
   };
 
   /// Places the agent with this number before the game starts.
@@ -82,15 +86,27 @@ public:
     return testsupport::sceneMessage(s);
   }
 
-  void frame(int unum, int, std::string const &payload)
+  void frame(int unum, int step, std::string const &payload)
   {
     std::lock_guard<std::mutex> lock(d_mutex);
     if (unum == 0)
       return;
     Robot &r = d_robots[unum];
-    r.body.command(payload);
+    // Frames before the agent named its number are not known as its own:
+    // pad, so that a frame's index is the step it arrived at.
+    while (static_cast<int>(r.frames.size()) < step)
+    {
+      r.frames.emplace_back();
+      r.frameSteps.push_back(static_cast<int>(r.frameSteps.size()));
+      r.headSpeed.push_back(0);
+      r.thinking.push_back(false);
+    }
+    // As on the server, a command turns the joints from the next cycle on:
+    // the perception the agent gets next reflects the commands before it.
     r.body.step();
+    r.body.command(payload);
     r.frames.push_back(payload);
+    r.frameSteps.push_back(step);
     r.headSpeed.push_back(r.body.speed("he1"));
     r.thinking.push_back(payload.find("(he1 ") != std::string::npos ||
                          payload.find("(lle1 ") != std::string::npos ||
@@ -165,7 +181,7 @@ int firstThink(Game::Robot const &r)
   return -1;
 }
 
-bool scanning(double headSpeed) { return std::fabs(std::fabs(headSpeed) - maxSpeed) < 0.01; }
+bool scanning(double headSpeed) { return std::fabs(headSpeed) > scanSpeed; }
 
 /// The say slot of a game time, computed as the agent's team does.
 int slotOf(double gameTime)
@@ -239,7 +255,7 @@ TEST_P(PlayEndToEnd, BeforeKickOffEveryPlayerBeamsToItsPlaceStandsStillAndRaises
     char const *const legs[] = {"lle1", "lle2", "lle3", "lle4", "lle5", "lle6",
                                 "rle1", "rle2", "rle3", "rle4", "rle5", "rle6"};
     for (char const *leg : legs)
-      EXPECT_EQ(0.0, r.body.speed(leg)) << leg;
+      EXPECT_NEAR(0.0, r.body.speed(leg), 1e-9) << leg;
     // Both shoulder pitches have gone to 90 degrees (the server's sign of
     // both is the opposite of the player layers').
     EXPECT_NEAR(-90.0, r.body.angle("laj1"), 1.0);
@@ -273,7 +289,7 @@ TEST_P(PlayEndToEnd, EachPlayerSaysItsTwentyCharacterMessageInItsOwnSlot)
     // Frame i answers the message of step i - 1.
     for (std::size_t i = first; i < r.frames.size(); ++i)
     {
-      double const gameTime = start + 0.02 * (static_cast<double>(i) - 1);
+      double const gameTime = start + 0.02 * (r.frameSteps[i] - 1);
       std::string const text = said(r.frames[i]);
       char time[16];
       std::snprintf(time, sizeof time, "%.2f", gameTime);
@@ -293,9 +309,11 @@ TEST_P(PlayEndToEnd, EachPlayerSaysItsTwentyCharacterMessageInItsOwnSlot)
 TEST_P(PlayEndToEnd, TheTeamAgreesOnTheCheapestChaserAndReplacesItWhenItFallsSilent)
 {
   Game game;
-  // Standing at their kick-off places, all facing the opponents' goal; the
-  // ball lies 0.5 m in front of player 5, much farther from the others.
-  game.place(2, -11.5, 0.3);
+  // Standing near their kick-off places, all facing the opponents' goal;
+  // the ball lies 0.5 m in front of player 5, 2.5 m in front of player 2 and
+  // much farther from the others: the costs stay in this order whatever
+  // penalties (detours) the players add.
+  game.place(2, -8.5, 0.3);
   game.place(3, -10.5, 3);
   game.place(4, -10.5, -3);
   game.place(5, -6.5, 0.5);
@@ -335,11 +353,13 @@ TEST_P(PlayEndToEnd, AFallenPlayerGetsUpAndPlaysItsRoleAgain)
   Game game;
   game.place(1, -14.5, 0);
   game.place(4, -10.5, -3);
-  int const fallAt = warmUp + 20, standAt = fallAt + 50;
+  int const fallAt = warmUp + 20, standAt = fallAt + 70;
   game.script = [fallAt, standAt](int, int step, SceneSpec &s) {
     s.playMode = "PlayOn";
     s.gameTime = 30.0 + 0.02 * step;
-    s.ballX = 0;
+    // The ball lies near the goalkeeper, who chases it; player 4 plays its
+    // place.
+    s.ballX = -13;
     s.ballY = 0;
     if (step >= fallAt && step < standAt)
     {
@@ -358,7 +378,9 @@ TEST_P(PlayEndToEnd, AFallenPlayerGetsUpAndPlaysItsRoleAgain)
   int scansBefore = 0, scansDuring = 0, scansAfter = 0;
   for (int i = fallAt - 10; i < fallAt; ++i)
     scansBefore += scanning(field.headSpeed[i]);
-  for (int i = fallAt + 10; i < standAt; ++i)
+  // The filtered accelerometer takes some 25 cycles to show the fall, and
+  // the head's last command holds one cycle more.
+  for (int i = fallAt + 40; i < standAt; ++i)
     scansDuring += scanning(field.headSpeed[i]);
   for (int i = steps - 40; i < steps; ++i)
     scansAfter += scanning(field.headSpeed[i]);

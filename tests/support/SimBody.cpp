@@ -51,10 +51,14 @@ void SimBody::command(std::string const &frame)
 
 void SimBody::step(double dt)
 {
+  // The wire carries the hinge speed in radians per second; the server
+  // limits it to 6.1395 rad/s.
+  double const limit = 6.1395;
   for (auto &a : d_angles)
   {
     Limits const &l = d_limits[a.first];
-    a.second = std::min(l.max, std::max(l.min, a.second + d_speeds[a.first] * dt));
+    double const v = std::min(limit, std::max(-limit, d_speeds[a.first]));
+    a.second = std::min(l.max, std::max(l.min, a.second + v * (180.0 / 3.141592653589793) * dt));
   }
 }
 

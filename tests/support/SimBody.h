@@ -15,12 +15,12 @@ public:
   SimBody();
 
   /// Takes the joint commands of one frame of the agent: (EFFECTOR SPEED),
-  /// speed in degrees per second.
+  /// speed in radians per second as the wire carries it.
   void command(std::string const &frame);
   /// Turns every joint at its speed for dt seconds, stopping at its limits.
   void step(double dt = 0.02);
 
-  /// The speed last commanded for an effector (he1, lle3, ...), deg/s.
+  /// The speed last commanded for an effector (he1, lle3, ...), rad/s.
   double speed(std::string const &effector) const;
   /// A joint's angle by perceptor name (hj1, llj3, ...), degrees.
   double angle(std::string const &perceptor) const;
