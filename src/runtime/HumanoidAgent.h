@@ -35,7 +35,9 @@ public:
 
   /// The agent's life. Returns only when the stop flag is set (nothing sets
   /// it); every failure outside the loop's two guarded steps, and a server
-  /// that closed the connection, leaves it as an exception.
+  /// that closed the connection, leaves it as an exception. A server that
+  /// answers the init with player number 0 has refused the robot: the
+  /// handshake ends with an error naming the team and the number asked for.
   void run();
 
   /// Creates the library's services, connects and queues the scene command.
