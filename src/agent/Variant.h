@@ -49,6 +49,11 @@ struct Variant
   static constexpr double obstacleCorridor = 0.41600000000000004;
 
   // --- team message, ball chaser and formation ---
+  /// A fallen player's ball cost is raised only with the ball farther than this, m.
+  static constexpr double fallenCostDistance = 1.0;
+  /// The formation follows the teammate nearest the ball (else the ball itself),
+  /// and a few of its places differ.
+  static constexpr bool formationFollowsNearestTeammate = true;
 
   // --- kicks and ball-handling skills ---
 
@@ -88,6 +93,11 @@ struct Variant
   static constexpr double obstacleCorridor = 0.41600000000000004;
 
   // --- team message, ball chaser and formation ---
+  /// A fallen player's ball cost is raised only with the ball farther than this, m.
+  static constexpr double fallenCostDistance = 1.5;
+  /// The formation follows the teammate nearest the ball (else the ball itself),
+  /// and a few of its places differ.
+  static constexpr bool formationFollowsNearestTeammate = false;
 
   // --- kicks and ball-handling skills ---
 
