@@ -54,6 +54,41 @@ public:
   // ---- further kick sequences (MotionKickFurther.cpp) -----------------------
 
   // ---- get-up and fixed poses (MotionGetUp.cpp) -----------------------------
+
+  /// One cycle of getting up after a fall: the initial pose, then the sequence
+  /// for lying on the back or the front, then the walk re-seated on the feet.
+  /// Clears fallReactionEnabled in every call and sets it again in the cycle it
+  /// finishes; true in that cycle.
+  bool getUp();
+  /// One cycle of getting up from the back; true in the cycle it finishes.
+  bool getUpFromBack();
+  /// One cycle of getting up from lying face down; starts over after more than
+  /// 10 s of game time without a call. True in the cycle it finishes.
+  bool getUpFromFront();
+  /// Commands the pose that prepares a get-up; true when the left shoulder
+  /// pitch is below -80 degrees.
+  bool prepareGetUp();
+  /// Commands the initial pose (arms down at the sides, legs straight) unless
+  /// 20 joints are already within a degree of it; true then, without a command.
+  bool goToInitialPose();
+  /// The goalkeeper's block for a ball on its left; true when the left ankle
+  /// roll exceeds 24 degrees.
+  bool blockLeft();
+  /// The goalkeeper's block for a ball on its right; true when the left ankle
+  /// roll is below -24 degrees.
+  bool blockRight();
+
+  /// Where the get-up sequences stand between cycles.
+  struct GetUpState
+  {
+    int getUp = 0;
+    int fromBack = 0;
+    /// The front sequence's first run skips its own initial pose.
+    int fromFront = 1;
+    /// Game time of getUpFromFront's previous call.
+    double fromFrontLastCall = 0;
+  };
+  GetUpState getUpState;
 };
 
 #endif

@@ -73,8 +73,11 @@ public:
   /// Velocity of object id relative to the agent, player axes.
   Eigen::Vector3d getRelativeVelocity(int id) const;
 
+  /// The position-valid flag of the player record with this object id; false without one.
   bool isTeammateValid(int id) const;
+  /// The record with this object id was seen in the newest vision; false without one.
   bool isObjectSeen(int id) const;
+  /// Not seen, or seen with an estimated height of at least 0.23 m.
   bool isStanding(int id) const;
   /// The player record with this object id; teammate 1's record when none has it.
   dovu::rf<dovu::PlayerInfo> findPlayer(int id) const;
@@ -100,9 +103,48 @@ public:
 
   // ---- falls and the arm reaction (RecognitionFall.cpp) ------------------
 
+  /// True when the filtered acceleration says the robot lies on the ground:
+  /// gravity along the forward or the sideways axis, nearly none along z,
+  /// and no reading beyond 11.5 m/s^2 (an impact).
+  bool isFallen() const;
+
+  /// What the arms do against a fall in one cycle.
+  enum class ArmReaction
+  {
+    None,
+    /// Left shoulder pitch at -pi rad/s, roll at +pi rad/s.
+    SwingLeft,
+    /// Right shoulder pitch and roll at -pi rad/s.
+    SwingRight,
+    /// Both shoulders' pitch and roll driven back to 0.
+    Relax
+  };
+  /// The reaction for filtered acceleration a, gyro rates g (player axes) and
+  /// the four shoulder angles in degrees. A sideways acceleration above 9
+  /// always chooses the left side; the roll rate alone reaches the right.
+  static ArmReaction chooseArmReaction(Eigen::Vector3d const &a, Eigen::Vector3d const &g,
+                                       double larm1Deg, double larm2Deg, double rarm1Deg,
+                                       double rarm2Deg);
+  /// Drives the shoulders against a sideways fall while fallReactionEnabled
+  /// is set. Runs after the cycle's behaviour, so it replaces its shoulder commands.
+  void reactToFallWithArms();
+
   // ---- team messages, ball chaser and formation (RecognitionTeam.cpp, RecognitionFormation.cpp)
 
   // ---- ball prediction and aim points (RecognitionBall.cpp, RecognitionAim.cpp)
+
+  /// Where the ball comes to rest (x, y, 0.041), field frame: the ball is
+  /// flown and bounced by the flight model of BallTrajectory until it is
+  /// below the model's radius, then rolls out by v / 1.1. A non-finite ball
+  /// state stops after a bounded number of steps.
+  Eigen::Vector3d predictBallStop() const;
+  /// The point on the opponents' goal line (height 0.8) a shot from `from`
+  /// aims at, moved 0.5 to the left past each player whose feet stand across
+  /// the shot.
+  Eigen::Vector3d getShootTarget(Eigen::Vector3d const &from) const;
+  /// A far point (0.05 ahead, 2 + 9999 to one side, player axes) to the side
+  /// away from the nearest opponents, field frame; a direction, not a place.
+  Eigen::Vector3d getEscapeTarget() const;
 
 private:
   /// The localiser record of an object id; empty for an id without one.

@@ -63,6 +63,28 @@ void guarded(char const *what, Step step)
   }
 }
 
+// The message carries a player number in its game state, whatever its
+// value: the server has answered the init command. A refused robot is
+// answered with 0, which the perception store cannot tell from no answer.
+bool answersPlayerNumber(Cochlea const &cochlea, rf<Predicate> const &root)
+{
+  if (!root)
+    return false;
+  for (unsigned i = 0; i < root->size(); ++i)
+  {
+    rf<Predicate> list = root->getPredicateChecked(i);
+    if (!list || cochlea.getInfoId(list->getName()) != Cochlea::iGameState)
+      continue;
+    for (unsigned j = 0; j < list->size(); ++j)
+    {
+      rf<Predicate> item = list->getPredicateChecked(j);
+      if (item && cochlea.getInfoId(item->getName()) == Cochlea::iUnum)
+        return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 sigc::signal<void> &HumanoidAgent::cycleSignalFirst()
@@ -152,8 +174,12 @@ void HumanoidAgent::handshake()
   // Player-number wait: until the server reports one or ten cycles have
   // passed; bounded by steps as well, for a server whose time stands still.
   auto reported = [&]() { return cochlea.getInfo(Cochlea::iUnum)(0); };
+  bool answered = false;
   for (int steps = 0; world.getCycleCount() <= 9 && reported() == 0 && steps < maxWaitSteps; ++steps)
+  {
     waitStep();
+    answered = answered || answersPlayerNumber(cochlea, comm.getMessageRoot());
+  }
 
   float const f = static_cast<float>(reported());
   if (std::isnan(f) || f < 0 || f > 11)
@@ -163,6 +189,12 @@ void HumanoidAgent::handshake()
     body.setUnum(static_cast<int>(f));
   std::cout << "unum: " << static_cast<double>(f) << std::endl;
 
+  // Playing on would leave a player that is not on the field.
+  if (f == 0 && answered)
+    throw std::runtime_error("(HumanoidAgent::run) the server refused team " + d_teamName +
+                             "'s player asking for " +
+                             (d_unum > 0 ? "number " + std::to_string(d_unum) : std::string("any number (0)")) +
+                             ": it reported player number 0 (the team is full, or its robot type's limit is reached)");
   if (body.getUnum() == 0)
     throw std::runtime_error("(HumanoidAgent::run) no player number: neither the server nor the options gave one");
 }

@@ -20,7 +20,9 @@ class HumanoidAgent
 public:
   HumanoidAgent(std::string const &teamName, std::string const &confFile, std::string const &host,
                 int port, int unum);
-  virtual ~HumanoidAgent();
+
+  // The virtual operations in the order every layer of an agent shares:
+  // init, think, then the destructor.
 
   /// One-time hook, after the body model is built and before the localiser
   /// starts. Empty here.
@@ -29,9 +31,13 @@ public:
   /// Per-pass decision hook. Empty here.
   virtual void think() {}
 
+  virtual ~HumanoidAgent();
+
   /// The agent's life. Returns only when the stop flag is set (nothing sets
   /// it); every failure outside the loop's two guarded steps, and a server
-  /// that closed the connection, leaves it as an exception.
+  /// that closed the connection, leaves it as an exception. A server that
+  /// answers the init with player number 0 has refused the robot: the
+  /// handshake ends with an error naming the team and the number asked for.
   void run();
 
   /// Creates the library's services, connects and queues the scene command.

@@ -2,7 +2,7 @@
 #define KRASP_SKILLS_ROLE_H
 
 // The role layer: roles by player number. Its constructor builds the whole
-// chain of player layers and gives their data its initial values.
+// chain of player layers below the agent; each layer starts its own data.
 
 #include <string>
 

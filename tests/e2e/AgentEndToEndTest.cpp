@@ -170,6 +170,44 @@ TEST_P(AgentEndToEnd, ServerWithoutPlayerNumberKeepsTheOptionsNumber)
   EXPECT_TRUE(e2e::contains(run.err, "connection died")) << run.err;
 }
 
+TEST_P(AgentEndToEnd, RefusedPlayerEndsWithItsTeamAndNumber)
+{
+  // A server whose robot-type rules admit no more players answers the init
+  // with player number 0: the agent must not play on off the field.
+  LoopbackServer::Options o = quickOptions();
+  o.stepTimeoutMs = 1000;
+  LoopbackServer server(startScript(0, 12), o);
+  server.start();
+  e2e::AgentRun run = e2e::runAgent(exe(), agentArgs(server.port(), "KRASP", 8), 10000);
+  server.stop();
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(1, run.status);
+  EXPECT_TRUE(e2e::contains(run.out, "unum: 0\n")) << run.out;
+  EXPECT_TRUE(e2e::contains(run.err, "the server refused team KRASP's player asking for number 8: it reported "
+                                     "player number 0"))
+      << run.err;
+  EXPECT_FALSE(e2e::contains(run.err, "connection died")) << run.err;
+  // It ended when the player-number wait did (its tenth cycle), before the
+  // script's end: no pass of play.
+  EXPECT_EQ(10u, server.frames().size());
+}
+
+TEST_P(AgentEndToEnd, AnyNumberAskedTakesTheServersNumber)
+{
+  LoopbackServer server(startScript(6, 3), quickOptions());
+  server.start();
+  e2e::AgentRun run = e2e::runAgent(exe(), agentArgs(server.port(), "KRASP", 0), 10000);
+  ASSERT_TRUE(server.waitDone(5000));
+  EXPECT_EQ("", server.error());
+  std::vector<std::string> const frames = server.frames();
+  ASSERT_GE(frames.size(), 3u);
+  EXPECT_EQ("(init (unum 0) (teamname KRASP))(syn)", frames[2]);
+  EXPECT_TRUE(e2e::contains(run.out, "unum: 6\n")) << run.out;
+  // It played until the server closed the connection.
+  EXPECT_EQ(7u, frames.size());
+  EXPECT_TRUE(e2e::contains(run.err, "connection died")) << run.err;
+}
+
 TEST_P(AgentEndToEnd, ServerTimeStandingStillDoesNotHoldTheHandshake)
 {
   // Every message carries the same time: the world model never counts a

@@ -6,6 +6,7 @@
 
 #include "localisation/KalmanLocalizer.h"
 #include "localisation/Localizer.h"
+#include "model/AgentModel.h"
 #include "runtime/DovuException.h"
 #include "runtime/Singleton.h"
 #include "support/ErrorText.h"
@@ -37,13 +38,14 @@ std::string playMessage(int cycle)
   return text;
 }
 
-// Two cycles for the scene wait, one that reports player number 5, then play.
-std::vector<std::string> script(int playCycles)
+// Two cycles for the scene wait, one whose game state starts with `answer`
+// (by default the server's player number 5), then play.
+std::vector<std::string> script(int playCycles, std::string const &answer = "(unum 5) (team left) ")
 {
   std::vector<std::string> messages;
   messages.push_back(playMessage(1));
   messages.push_back(playMessage(2));
-  messages.push_back("(time (now 0.06))(GS (unum 5) (team left) (t 0.00) (pm BeforeKickOff))");
+  messages.push_back("(time (now 0.06))(GS " + answer + "(t 0.00) (pm BeforeKickOff))");
   for (int i = 0; i < playCycles; ++i)
     messages.push_back(playMessage(4 + i));
   return messages;
@@ -78,8 +80,8 @@ LoopbackServer::Options quick()
 class ProbeAgent : public HumanoidAgent
 {
 public:
-  ProbeAgent(std::string const &conf, int port, bool installLocalizer = true)
-    : HumanoidAgent("PROBE", conf, "127.0.0.1", port, 9), d_installLocalizer(installLocalizer)
+  ProbeAgent(std::string const &conf, int port, bool installLocalizer = true, int unum = 9)
+    : HumanoidAgent("PROBE", conf, "127.0.0.1", port, unum), d_installLocalizer(installLocalizer)
   {
   }
 
@@ -158,6 +160,52 @@ TEST(HumanoidAgent, ThinkStartsInThe51stPassAndItsErrorsAreCaught)
   EXPECT_EQ(6, lines) << err;  // thinks 1, 2, 3, 5, 6, 7
   EXPECT_NE(std::string::npos, err.find(caught + ": boom\n")) << err;
   EXPECT_NE(std::string::npos, err.find(caught + "!\n")) << err;
+}
+
+TEST(HumanoidAgent, PlayerNumberAnswersOfTheServer)
+{
+  // A number of 0 in the server's answer means the robot was not admitted;
+  // no answer at all leaves the options' number in force.
+  struct Case
+  {
+    char const *name;
+    int asked;
+    std::string answer;
+    std::string error;  // empty: the agent plays, with number `plays`
+    int plays;
+  } const cases[] = {
+      {"refused", 8, "(unum 0) (team left) ",
+       "(HumanoidAgent::run) the server refused team PROBE's player asking for number 8: it reported "
+       "player number 0 (the team is full, or its robot type's limit is reached)", 0},
+      {"refused, any number asked", 0, "(unum 0) (team none) ",
+       "(HumanoidAgent::run) the server refused team PROBE's player asking for any number (0): it "
+       "reported player number 0 (the team is full, or its robot type's limit is reached)", 0},
+      {"any number asked, one given", 0, "(unum 4) (team right) ", "", 4},
+      {"no answer keeps the asked number", 8, "", "", 8},
+  };
+  for (auto const &c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    LoopbackServer server(script(12, c.answer), quick());
+    server.start();
+    ProbeAgent agent(testpaths::source("conf/krasp3d.xml"), server.port(), true, c.asked);
+    PassCounter passes(1);
+    testing::internal::CaptureStdout();
+    std::string const error = testsupport::errorText([&] { agent.run(); });
+    std::string const out = testing::internal::GetCapturedStdout();
+    server.stop();
+    EXPECT_EQ(c.error, error);
+    if (c.error.empty())
+    {
+      EXPECT_EQ(1, passes.count);
+      EXPECT_EQ(c.plays, dovu::Singleton<dovu::AgentModel>::getInstance().getUnum());
+    }
+    else
+    {
+      EXPECT_EQ(0, passes.count);  // not a single pass of play
+      EXPECT_NE(std::string::npos, out.find("unum: 0\n")) << out;
+    }
+  }
 }
 
 TEST(HumanoidAgent, AnInitHookWithoutLocalizerEndsTheRun)
