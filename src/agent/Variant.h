@@ -25,8 +25,35 @@ struct Variant
   static constexpr double lateralNarrow = 0.09;
 
   // --- walking skills, step shaping and walk-target detours ---
+  /// Largest forward step command the step shaping allows while the turn
+  /// request is small, m per step.
+  static constexpr double forwardStepLimit = 0.115;
+  /// Largest sideways step command either way, m per step.
+  static constexpr double sidewaysStepLimit = 0.07;
+  /// Lift of the swing foot set by resetWalk, m.
+  static constexpr double walkStepHeight = 0.05;
+  /// Sideways offset from an obstacle in goToPose's detours, m.
+  static constexpr double poseDetourWidth = 0.8;
+  /// goToPose turns toward the target point beyond this distance, m.
+  static constexpr double poseTurnToPointDistance = 0.19;
+  /// goToPose turns back to the pose's facing within this distance, m.
+  static constexpr double poseTurnToFacingDistance = 0.09;
+  /// goAroundBall bends only a target farther than this from the ball's
+  /// polar position (metres and radians summed).
+  static constexpr double ballDetourMinOffset = 0.055;
+  /// avoidObstacles keeps a player in the chain when it lies within
+  /// obstacleCorridor of the line toward the current candidate (true), or
+  /// within 15 degrees of the candidate's bearing (false).
+  static constexpr bool obstacleCorridorTest = true;
+  /// Half width of that corridor, m.
+  static constexpr double obstacleCorridor = 0.41600000000000004;
 
   // --- team message, ball chaser and formation ---
+  /// A fallen player's ball cost is raised only with the ball farther than this, m.
+  static constexpr double fallenCostDistance = 1.0;
+  /// The formation follows the teammate nearest the ball (else the ball itself),
+  /// and a few of its places differ.
+  static constexpr bool formationFollowsNearestTeammate = true;
 
   // --- kicks and ball-handling skills ---
 
@@ -42,8 +69,35 @@ struct Variant
   static constexpr double lateralNarrow = 0.11;
 
   // --- walking skills, step shaping and walk-target detours ---
+  /// Largest forward step command the step shaping allows while the turn
+  /// request is small, m per step.
+  static constexpr double forwardStepLimit = 0.11;
+  /// Largest sideways step command either way, m per step.
+  static constexpr double sidewaysStepLimit = 0.06;
+  /// Lift of the swing foot set by resetWalk, m.
+  static constexpr double walkStepHeight = 0.04;
+  /// Sideways offset from an obstacle in goToPose's detours, m.
+  static constexpr double poseDetourWidth = 0.5;
+  /// goToPose turns toward the target point beyond this distance, m.
+  static constexpr double poseTurnToPointDistance = 0.2;
+  /// goToPose turns back to the pose's facing within this distance, m.
+  static constexpr double poseTurnToFacingDistance = 0.11;
+  /// goAroundBall bends only a target farther than this from the ball's
+  /// polar position (metres and radians summed).
+  static constexpr double ballDetourMinOffset = 0.015;
+  /// avoidObstacles keeps a player in the chain when it lies within
+  /// obstacleCorridor of the line toward the current candidate (true), or
+  /// within 15 degrees of the candidate's bearing (false).
+  static constexpr bool obstacleCorridorTest = false;
+  /// Half width of that corridor, m.
+  static constexpr double obstacleCorridor = 0.41600000000000004;
 
   // --- team message, ball chaser and formation ---
+  /// A fallen player's ball cost is raised only with the ball farther than this, m.
+  static constexpr double fallenCostDistance = 1.5;
+  /// The formation follows the teammate nearest the ball (else the ball itself),
+  /// and a few of its places differ.
+  static constexpr bool formationFollowsNearestTeammate = false;
 
   // --- kicks and ball-handling skills ---
 

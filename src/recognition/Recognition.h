@@ -101,6 +101,15 @@ public:
 
   // ---- walk-target detours (RecognitionDetours.cpp) ----------------------
 
+  /// The walk target (distance, bearing) bent around the ball when it lies
+  /// behind the ball in nearly the same direction; (distance, bearing,
+  /// elevation). Sets ballDetour when it bends the target.
+  Eigen::Vector3d goAroundBall(double distance, double bearing);
+  /// The walk target (distance, bearing) bent `width` metres sideways past
+  /// the nearest player standing on the way; (distance, bearing, elevation).
+  /// Sets obstacleDetour when it bends the target.
+  Eigen::Vector3d avoidObstacles(double distance, double bearing, double width);
+
   // ---- falls and the arm reaction (RecognitionFall.cpp) ------------------
 
   /// True when the filtered acceleration says the robot lies on the ground:
@@ -130,6 +139,65 @@ public:
   void reactToFallWithArms();
 
   // ---- team messages, ball chaser and formation (RecognitionTeam.cpp, RecognitionFormation.cpp)
+
+  /// The fields of one team message as whole numbers of their units.
+  struct TeamMessage
+  {
+    int timeTenths = 0;      ///< game time of saying, 0.1 s (0 to 9999)
+    int player = 0;          ///< uniform number (1 to 11)
+    int costHundredths = 0;  ///< ball cost, 0.01 (0 to 9999)
+    int xTenths = 0;         ///< field x, 0.1 m (-999 to 999)
+    int yTenths = 0;         ///< field y, 0.1 m (-999 to 999)
+
+    double time() const { return timeTenths / 10.0; }
+    double cost() const { return costHundredths * 0.01; }
+    double x() const { return xTenths * 0.1; }
+    double y() const { return yTenths * 0.1; }
+  };
+
+  /// The tag every message of our side begins with.
+  static constexpr char teamMessageHeader[] = "KR";
+  /// Length of every team message; the server drops longer texts.
+  static constexpr std::size_t teamMessageLength = 20;
+  /// A heard message older than this (game time, s) is stale when heard.
+  static constexpr double teamMessageMaxAge = 0.2;
+  /// A teammate not heard for longer than this (game time, s) no longer
+  /// counts for the ball: it may have crashed or lost its voice.
+  static constexpr double teammateSilenceLimit = 2.0;
+
+  /// The fields of a message, each value clamped to what its field can show.
+  /// False (nothing to say) for a player number outside 1..11 or a value that
+  /// is not a finite number.
+  static bool makeTeamMessage(double gameTime, int player, double cost, double x, double y,
+                              TeamMessage &out);
+  /// The 20-character text of message fields that lie within their widths.
+  static std::string formatTeamMessage(TeamMessage const &message);
+  /// Reads a teammate's text: true only for exactly 20 characters with the tag,
+  /// digit fields (a sign before each position) and a player number in 1..11.
+  static bool readTeamMessage(std::string const &text, TeamMessage &out);
+
+  /// Takes in the team messages heard this cycle (from the Cochlea).
+  void hearTeamMessages();
+  /// Takes in heard texts at the given game time; texts that are foreign,
+  /// malformed, stale or carry the own number are skipped.
+  void hearTeamMessageTexts(std::vector<std::string> const &texts, double gameTime);
+
+  /// What the ball-chaser choice keeps from one cycle to the next.
+  struct RoleAssignmentState
+  {
+    bool started = false;     ///< the first call has taken the play mode
+    int previousPlayMode = 0;
+    int chaser = 0;           ///< index (number - 1) of the ball chaser
+    int excluded = 0;         ///< index that may not chase (the goalkeeper, or the kick-off taker)
+  };
+  RoleAssignmentState roleAssignment;
+
+  /// Picks the ball chaser from the heard costs, writes `roles`, then the formation.
+  void assignRoles();
+  /// Zone of the ball (0 to 11): x band 0, 3, 6, 9 plus y band 0 (left), 1, 2 (right).
+  int getFormationSituation() const;
+  /// Writes the formation place of every role key into `formationTargets`.
+  void updateFormation();
 
   // ---- ball prediction and aim points (RecognitionBall.cpp, RecognitionAim.cpp)
 

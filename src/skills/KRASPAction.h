@@ -6,6 +6,9 @@
 
 #include <string>
 
+#include <Eigen/Core>
+
+#include "agent/Variant.h"
 #include "motion/Motion.h"
 
 class KRASPAction : public Motion
@@ -21,6 +24,45 @@ public:
   double walkCommand[9];
 
   // ---- walking skills and step shaping (KRASPActionWalk.cpp) ----------------
+
+  /// What the step shaping and goToPose keep from one call to the next.
+  struct WalkShapingState
+  {
+    /// Largest forward step command at present, m per step.
+    double forwardStepLimit = Variant::forwardStepLimit;
+    /// Most negative forward step command at present, m per step.
+    double backwardStepLimit = -0.08;
+    /// Largest sideways step command either way at present, m per step.
+    double sidewaysStepLimit = Variant::sidewaysStepLimit;
+    /// shapeStep has run before (lastShapedStepCount is set).
+    bool started = false;
+    /// The engine's step count when the commands last changed.
+    int lastShapedStepCount = 0;
+    /// Clock time of the last shapeStep call, s.
+    double lastShapeTime = 0;
+    /// goToPose: 0 turns to the pose's facing, 1 toward the target point.
+    int poseTurnMode = 0;
+  };
+  WalkShapingState walkShaping;
+
+  /// Restarts the walking engine from the feet where they stand, with this
+  /// layer's gait (step period 0.2 s, centre of mass at 0.247 m).
+  void resetWalk();
+  /// One cycle of walking toward the point at distance (m) and bearing (rad),
+  /// turning by `turn` (rad); factors scale the forward, sideways and turn
+  /// limits. Returns walkCycle's result (0 once stopped with go false).
+  int walk(Eigen::Vector3d const &factors, bool go, double distance, double bearing, double turn);
+  /// One cycle of walking to the field pose (x, y, facing angle), around
+  /// players and the ball; turns to the target point on the way and to the
+  /// facing near it. True when the pose is reached (the walk goes on).
+  bool goToPose(Eigen::Vector3d const &pose, Eigen::Vector3d const &factors);
+  /// As goToPose with wider detours and faster limits, turning to the pose's
+  /// facing all the way.
+  bool walkToPose(Eigen::Vector3d const &pose, Eigen::Vector3d const &factors);
+  /// Moves the step commands (walkCommand 0, 3, 6) toward the request
+  /// (forward, sideways, turn per step) by bounded amounts, once per new
+  /// engine step; a pause of more than 0.2 s starts the walk afresh.
+  void shapeStep(Eigen::Vector3d const &request);
 
   // ---- head control (KRASPActionHead.cpp) -----------------------------------
 
@@ -44,6 +86,22 @@ public:
   void trackObject(int id);
 
   // ---- saying the team message (KRASPActionSay.cpp) -------------------------
+
+  /// What sayTeamMessage returns in a cycle in which the player says nothing.
+  static constexpr char noSay[] = "Nosay";
+  /// The player's say slot: one cycle in every 0.44 s of game time, the players
+  /// 0.04 s apart (player 11 at 0). False for a number outside 1..11 and for a
+  /// game time too large for a slot number.
+  static bool isSayingSlot(double gameTime, int player);
+  /// The player's cost to reach the ball, in metres of walking: sideways and
+  /// backward distance weigh 1.5, a ball nearer the own goal than the player
+  /// adds the difference, and a fall (ball not right at the feet) or a
+  /// detour multiplies by 1.5 each.
+  double computeBallCost(bool fallen) const;
+  /// In the player's slot: says its team message, writes its own cost and
+  /// position into the shared tables and returns the text; "Nosay" otherwise,
+  /// and also when the cost or the position is not a finite number.
+  std::string sayTeamMessage();
 
   // ---- ball-handling skills (KRASPActionBall.cpp) ---------------------------
 
