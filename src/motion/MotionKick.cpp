@@ -46,10 +46,7 @@ public:
     agent_.scaleLegVelocities(side, solved, velocities);
   }
 
-  // SEAM (temporary): the walk cycles belong to another section of this layer
-  // that is not in this branch yet; until it is, the walk counts as standing.
-  // None of the ten sequences here walks.
-  int walkCycle(bool, double, double, double) override { return 0; }
+  int walkCycle(bool go, double x, double y, double turn) override { return agent_.walkCycle(go, x, y, turn); }
   bool goToInitialPose() override { return agent_.goToInitialPose(); }
 
 private:
