@@ -66,6 +66,60 @@ public:
 
   // ---- further kick sequences (MotionKickFurther.cpp) -----------------------
 
+  // Each runs one cycle of its table (KickTablesFurther) on this agent and
+  // returns true in the cycle it finishes; none of them is called in play.
+  /// Stance, shift left, hold the right foot under its force centre; prints; never finishes.
+  bool footPlacementTest();
+  /// Right-foot kick behind the captured ball.
+  bool forwardKick();
+  /// Left-foot kick behind the captured ball.
+  bool forwardKickMirror();
+  /// Stops the walk, then a right-foot step kick ending in a hip roll.
+  bool stepKickA();
+  /// Stops the walk, then a left-foot step kick.
+  bool stepKickB();
+  /// Left-leg strong kick in velocity states; prints its state number.
+  bool strongKickTestA();
+  /// Left step forward, then a right-leg strong kick.
+  bool strongKickTestB();
+  /// Right step forward, then a left-leg strong kick.
+  bool strongKickTestC();
+  /// Left-foot swing behind the captured ball.
+  bool kickSequenceTest();
+  /// Stops the walk, right foot beside the ball, hip-roll swing.
+  bool altKickA();
+  /// Stops the walk, left foot beside the ball, hip-roll swing.
+  bool altKickB();
+  /// Step forward, lift the right foot, full-speed cycles of legs and shoulders.
+  bool kickVariantA();
+  /// Shift left, lift the right foot, velocity cycles; holds after state 19.
+  bool kickVariantB();
+  /// Left knee up, full-speed cycles, initial pose.
+  bool kneeKick();
+  /// Two stances, then a held right-leg pose; prints its state number.
+  bool kickSequencePrintTest();
+  /// Right-foot kick following the ball, swung by the synchronised drive.
+  bool ikKickA();
+  /// Left-foot kick following the ball, swung by the synchronised drive.
+  bool ikKickB();
+
+  /// What each further sequence remembers between cycles (state number and
+  /// drive mode at program start as given).
+  struct FurtherKickMemories
+  {
+    KickMemory footPlacementTest{0};
+    KickMemory forwardKick{0}, forwardKickMirror{0};
+    KickMemory stepKickA{0}, stepKickB{0};
+    KickMemory strongKickTestA{0, 1}, strongKickTestB{-1, 1}, strongKickTestC{-1, 1};
+    KickMemory kickSequenceTest{0};
+    KickMemory altKickA{0}, altKickB{0};
+    KickMemory kickVariantA{0}, kickVariantB{0, 0};
+    KickMemory kneeKick{0};
+    KickMemory kickSequencePrintTest{0, 0};
+    KickMemory ikKickA{0, 0}, ikKickB{0, 0};
+  };
+  FurtherKickMemories furtherKickMemories;
+
   // ---- get-up and fixed poses (MotionGetUp.cpp) -----------------------------
 
   /// One cycle of getting up after a fall: the initial pose, then the sequence
