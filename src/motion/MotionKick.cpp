@@ -46,11 +46,8 @@ public:
     agent_.scaleLegVelocities(side, solved, velocities);
   }
 
-  // SEAM (temporary): the walk cycles and the initial pose belong to other
-  // sections of this layer that are not in this branch yet. Until they are,
-  // the walk counts as standing and the pose as reached at once.
-  int walkCycle(bool, double, double, double) override { return 0; }
-  bool goToInitialPose() override { return true; }
+  int walkCycle(bool go, double x, double y, double turn) override { return agent_.walkCycle(go, x, y, turn); }
+  bool goToInitialPose() override { return agent_.goToInitialPose(); }
 
 private:
   Motion &agent_;

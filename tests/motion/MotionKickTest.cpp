@@ -87,4 +87,35 @@ TEST_F(MotionKickTest, TheStrongKickApproachesItsAnkleTargets)
   EXPECT_NEAR(step * 0.017453292519943295 / 0.00030558, jointVelocityCommand[Types::RLEG3], 1e-9);
 }
 
+TEST_F(MotionKickTest, TheStrongKicksEndThroughTheInitialPose)
+{
+  // The body stands with every joint at 0, away from the initial pose: the pose
+  // state commands it and holds.
+  inState(agent->kickMemories.strongKickLeft, 19);
+  EXPECT_FALSE(agent->strongKickLeft());
+  EXPECT_EQ(19, agent->kickMemories.strongKickLeft.state);
+  int commanded = 0;
+  for (double v : jointVelocityCommand)
+    commanded += v != 0.0;
+  EXPECT_GT(commanded, 0);
+}
+
+TEST_F(MotionKickTest, ACustomStateWalksThroughTheAgentsWalkCycle)
+{
+  KickSequence s;
+  s.rows = {kickCustom(0, [](KickContext &c) {
+    if (c.body.walkCycle(false, 0, 0, 0) == 0)
+      c.memory.state = 1;
+  })};
+  KickMemory memory;
+  memory.lastTime = agent->getTime();
+  EXPECT_FALSE(agent->runKickSequence(s, memory));
+  // The walk cycle's arm swing: shoulder pitches toward 90 degrees from 0.
+  EXPECT_GT(jointVelocityCommand[Types::LARM1], 0.0);
+  EXPECT_GT(jointVelocityCommand[Types::RARM1], 0.0);
+  for (int cycle = 0; cycle < 50 && memory.state == 0; ++cycle)
+    agent->runKickSequence(s, memory);
+  EXPECT_EQ(1, memory.state) << "the walk came to a stand";
+}
+
 }  // namespace
