@@ -100,7 +100,7 @@ TEST_P(DribbleApproach, WalksToTheApproachPointAtItsDistanceBehindTheBall)
   double const bb = c.ballBearingDeg * degree;
   ballAhead(0.4 * std::cos(bb), 0.4 * std::sin(bb));
   if (c.opponentAtPlayer)
-    opponentAhead(0.03, -0.04); // 0.05 m from the player
+    opponentAhead(-0.04, -0.03); // 0.05 m from the player, behind it
   V3 const T(15, 0, 0.8);
   V3 const ball = world.localizer().globalPosition(Types::BALL);
   std::vector<V3> const poses = {approachPose(ball, T, 0.05), approachPose(ball, T, 0.13),
