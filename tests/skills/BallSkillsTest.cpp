@@ -171,6 +171,20 @@ TEST_F(BallScene, DribbleSwitchesBetweenApproachAndPushByTheBallsPlace)
   }
 }
 
+TEST_F(BallScene, DribbleKeepsPushingAcrossALongPause)
+{
+  // 0.08 m to the side: pushing goes on, a fresh approach would not push yet.
+  ballAhead(0.5, 0.08);
+  agent.ballSkills.dribbleMode = 1;
+  cycle(5);
+  agent.dribble();
+  EXPECT_EQ(1, agent.ballSkills.dribbleMode);
+  agent.ballSkills.dribbleMode = 0;
+  cycle(5);
+  agent.dribble();
+  EXPECT_EQ(0, agent.ballSkills.dribbleMode);
+}
+
 TEST_F(BallScene, PushingWalksStraightAtTheBallTurningToIt)
 {
   setPose(0, 0, 0);
@@ -694,6 +708,29 @@ TEST_F(BallScene, AKickUnderWayGoesOnWithoutAnEstimateOnTheSideOfTheLastOne)
     EXPECT_EQ(3, agent.alignAndStrongKick(targetAt(0)));
     EXPECT_TRUE(ranThisCycle(agent.kickMemories.strongKickLeft));
     EXPECT_FALSE(ranThisCycle(agent.kickMemories.strongKickRight));
+    EXPECT_TRUE(commandsFinite());
+  }
+}
+
+TEST_F(BallScene, TheSidewaysKickGoesOnWithoutAnEstimate)
+{
+  setPose(0, 0, pi / 2);
+  ballAhead(0.15, -0.03);
+  V3 const target = targetAt(right80);
+  int state = 0;
+  for (int c = 0; c < 100 && state != 7; ++c)
+  {
+    cycle();
+    state = agent.kickApproach(target);
+  }
+  ASSERT_EQ(7, state);
+  loseEstimate(Types::BALL);
+  for (int c = 0; c < 5; ++c)
+  {
+    cycle();
+    EXPECT_EQ(7, agent.kickApproach(target));
+    EXPECT_TRUE(ranThisCycle(agent.kickMemories.frontKickAimRight));
+    EXPECT_FALSE(ranThisCycle(agent.kickMemories.frontKickAimLeft));
     EXPECT_TRUE(commandsFinite());
   }
 }
