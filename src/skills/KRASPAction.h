@@ -164,8 +164,11 @@ private:
   /// The restart test: back to state 0 after more than 0.1 s without a call.
   bool restartKickSkill(KickSkillMemory &memory);
   KickSkillGeometry kickSkillGeometry(Eigen::Vector3d const &target, int kind);
-  /// A cycle without a usable estimate: the walk gets a zero request.
-  void holdStill();
+
+protected:
+  /// A cycle without a usable estimate: the walk gets a zero request; the
+  /// result of the walk cycle.
+  int holdStill();
 
 public:
 

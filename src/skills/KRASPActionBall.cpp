@@ -59,6 +59,13 @@ int KRASPAction::dribble()
 
   Eigen::Vector3d const A = relativeToGlobal(Eigen::Vector3d(b.x() + e * u.x(), b.y() + e * u.y(), 0));
   Eigen::Vector3d const pose(A.x(), A.y(), heading(ball, T));
+  // Without a finite estimate neither the walk target nor the mode switch
+  // can be trusted: hold both for this cycle.
+  if (!finite3(me) || !finite3(ball) || !finite3(b) || !finite3(pose) || !std::isfinite(bb))
+  {
+    holdStill();
+    return 1;
+  }
   Eigen::Vector3d const unit(1, 1, 1);
   if (ballSkills.dribbleMode == 0)
   {
@@ -81,6 +88,8 @@ int KRASPAction::attackBall()
   double const L = getFieldLength(), W = getFieldWidth();
   Eigen::Vector3d const me = getGlobalPosition(-1);
   Eigen::Vector3d const bp = toPolar(getRelativePosition(Types::BALL));
+  if (!finite3(me) || !finite3(bp))
+    return holdStill();
   if (std::fabs(me.x()) < L / 2 - 1.5 && std::fabs(me.y()) < W / 2 - 1)
     return walk(Eigen::Vector3d(1, 1, 1), true, bp[0], bp[1], bp[1]);
   return dribble();
@@ -145,14 +154,17 @@ KRASPAction::KickSkillGeometry KRASPAction::kickSkillGeometry(Eigen::Vector3d co
   g.pose = Eigen::Vector3d(Pg.x(), Pg.y(), h);
   g.turnPose = Eigen::Vector3d(g.me.x(), g.me.y(), h);
   // A pose read from a non-finite estimate must not become a walk target.
-  g.valid = finite3(g.pose) && finite3(g.B) && std::isfinite(g.tb) && std::isfinite(g.q);
+  g.valid = finite3(g.me) && finite3(g.ball) && finite3(g.B) && finite3(g.pose) && finite3(g.turnPose) &&
+            std::isfinite(g.tb) && std::isfinite(g.q);
   return g;
 }
 
-void KRASPAction::holdStill()
+int KRASPAction::holdStill()
 {
-  // No request this cycle: the walk steps on the spot and keeps its balance.
-  walk(Eigen::Vector3d(1, 1, 1), true, 0, 0, 0);
+  // A zero request: the step commands ease toward rest (not backward to undo
+  // the steps already committed) while the walk keeps its balance.
+  shapeStep(Eigen::Vector3d::Zero());
+  return walkCycle(true, walkCommand[0], walkCommand[3], walkCommand[6]);
 }
 
 int KRASPAction::kickApproach(Eigen::Vector3d const &target)
@@ -165,8 +177,6 @@ int KRASPAction::kickApproach(Eigen::Vector3d const &target)
   Eigen::Vector3d const unit(1, 1, 1);
   double const bx = g.B.x(), by = g.B.y();
   bool const qIn10 = std::fabs(g.q) < deg10, qOut20 = std::fabs(g.q) > deg20;
-  bool const settled = std::fabs(walkCommand[0]) < 0.01 && std::fabs(walkCommand[3]) < 0.01 &&
-                       std::fabs(walkCommand[6]) < deg5;
   bool const xOut = bx > 0.175 || bx < 0.115;
 
   switch (m.state)
@@ -206,7 +216,8 @@ int KRASPAction::kickApproach(Eigen::Vector3d const &target)
       break;
     }
     goToPose(g.turnPose, unit);
-    if (settled)
+    // The rest test reads the commands this cycle's turn has just shaped.
+    if (std::fabs(walkCommand[0]) < 0.01 && std::fabs(walkCommand[3]) < 0.01 && std::fabs(walkCommand[6]) < deg5)
       m.state = m.state <= 2 ? 5 : 6;
     else if (m.state == 1 && (xOut || by < -0.065 || by > -0.005 || qOut20))
       m.state = 0;
@@ -251,8 +262,6 @@ int KRASPAction::alignAndKick(Eigen::Vector3d const &target)
   Eigen::Vector3d const unit(1, 1, 1);
   double const bx = g.B.x(), by = g.B.y();
   bool const tbIn10 = std::fabs(g.tb) < deg10;
-  bool const settled = std::fabs(walkCommand[2]) < 0.025 && std::fabs(walkCommand[5]) < 0.025 &&
-                       std::fabs(walkCommand[8]) < deg5;
 
   switch (m.state)
   {
@@ -275,7 +284,8 @@ int KRASPAction::alignAndKick(Eigen::Vector3d const &target)
       break;
     }
     goToPose(g.turnPose, unit);
-    if (settled)
+    // The rest test reads the terms this cycle's turn has just shaped.
+    if (std::fabs(walkCommand[2]) < 0.025 && std::fabs(walkCommand[5]) < 0.025 && std::fabs(walkCommand[8]) < deg5)
       m.state = 2;
     else if (bx > 0.25 || bx < -0.04 || by > 0.095 || by < -0.095)
       m.state = 0;

@@ -46,6 +46,9 @@ int Role::playChaser()
   c.lastGameTime = now;
 
   Eigen::Vector3d const unit(1, 1, 1);
+  // A waiting pose placed from a ball estimate that is not finite is no walk
+  // target: the walk eases to rest for this cycle.
+  bool const ballFinite = std::isfinite(ball.x()) && std::isfinite(ball.y());
   switch (pm)
   {
   case Types::BEFORE_KICKOFF:
@@ -53,10 +56,14 @@ int Role::playChaser()
     return 0;
   case Types::FREEKICK_THEM:
   case Types::KICKIN_THEM:
+    if (!ballFinite)
+      return holdStill();
     return goToPose(Eigen::Vector3d(ball.x() - 1.8, ball.y(), 0), unit);
   case Types::GOAL_KICK_THEM:
     return goToPose(Eigen::Vector3d(L / 2 - 3, 0, 0), unit);
   case Types::CORNER_KICK_THEM:
+    if (!ballFinite)
+      return holdStill();
     if (ball.y() > 0)
       return goToPose(Eigen::Vector3d(1.4142135623730951 - L / 4, W / 4 - 1.414213562373095, 2.356194490192345),
                       unit);
