@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <iostream>
+#include <sstream>
+#include <string>
 
 #include "model/Types.h"
 #include "motion/KickSteps.h"
@@ -33,7 +35,13 @@ int stateAfterRestart(KickContext &c)
 void printPoint(Eigen::Vector3d const &v)
 {
   std::cout.precision(4);
-  std::cout << v << std::endl;
+  std::ostringstream text;
+  text.precision(4);
+  text << v;
+  // Each line flushed, as every diagnostic line of the kicks is.
+  std::istringstream lines(text.str());
+  for (std::string line; std::getline(lines, line);)
+    std::cout << line << std::endl;
 }
 
 /// Targets (and start points) of a sequence that takes them from the

@@ -105,6 +105,11 @@ struct BehindBallCase
   V kickingFoot;
 };
 
+void PrintTo(BehindBallCase const &k, std::ostream *os)
+{
+  *os << (k.mirror ? "mirror" : "forward") << " ball (" << k.captured.transpose() << ")";
+}
+
 class ForwardKickAim : public FurtherKickTest, public ::testing::WithParamInterface<BehindBallCase>
 {
 };
@@ -386,6 +391,8 @@ struct BallYCase
   double leftY;
 };
 
+void PrintTo(BallYCase const &k, std::ostream *os) { *os << "ball y " << k.ballY; }
+
 class StrongKickTestAim : public FurtherKickTest, public ::testing::WithParamInterface<BallYCase>
 {
 };
@@ -412,10 +419,10 @@ TEST_F(FurtherKickTest, StrongKickTestAPrintsItsStateAndTheRightAnkle)
 {
   KickSequence const &s = T::strongKickTestA();
   KickMemory m(7, 0);  // a restart takes it to 0
-  body.place(s, V(-0.005, 0.055, -0.3), V(0.25, -0.5, -0.125));
+  body.place(s, V(-0.005, 0.055, -0.3), V(0.123456, -0.5, -0.125));
   testing::internal::CaptureStdout();
   call(s, m);
-  EXPECT_EQ((std::vector<std::string>{"0", "0.25", "-0.5", "-0.125"}), lines(testing::internal::GetCapturedStdout()));
+  EXPECT_EQ((std::vector<std::string>{"0", "0.1235", "-0.5", "-0.125"}), lines(testing::internal::GetCapturedStdout()));
   EXPECT_EQ(0, m.state);
   EXPECT_EQ(2, m.mode);
   // Strict test: a coordinate exactly 0.005 off does not pass.
