@@ -482,13 +482,18 @@ TEST_F(FurtherSkillTest, TheSideKickApproachStepsOnTheSpotThenKicksWithTheFootOn
 TEST_F(FurtherSkillTest, TheSideKickApproachWithTheBallOnThePlayerGivesNoNaN)
 {
   ballAt(0, 0, torsoHeight);
-  for (int state : {0, 1, 0})
+  Eigen::Vector3d const onTheBall(0, 0, torsoHeight);
+  // Without a direction the approach point is the ball itself: near enough.
+  agent.sideKickApproach(onTheBall);
+  EXPECT_EQ(1, agent.furtherSkills.sideKickState);
+  EXPECT_TRUE(std::isfinite(agent.furtherSkills.sideAngle));
+  for (int state : {1, 0, 1})
   {
-    agent.furtherSkills.sideKickState = state;
-    agent.sideKickApproach(Eigen::Vector3d(0, 0, torsoHeight));
-    EXPECT_TRUE(commandsFinite()) << "state " << state;
     follow();
     tick();
+    agent.furtherSkills.sideKickState = state;
+    agent.sideKickApproach(onTheBall);
+    EXPECT_TRUE(commandsFinite()) << "state " << state;
   }
 }
 
