@@ -4,7 +4,9 @@
 // The stream is replayed through a local socket pair, so the receive path is
 // the real one. Reported: the median time of a pass, over all messages and
 // over the messages with vision, in CPU time of the agent's thread, and the
-// median of each stage.
+// median of each stage. The play benchmarks replay the same messages with
+// the play mode set to play on, so that think runs a player's role: the
+// goalkeeper (1) and a field player (5).
 
 #include "comm/AgentSocketComm.h"
 #include "localisation/Localizer.h"
@@ -46,6 +48,17 @@ std::vector<std::string> loadMessages()
   return messages;
 }
 
+/// The message with its play mode replaced by PlayOn.
+std::string inPlay(std::string message)
+{
+  std::string const key = "(pm ";
+  std::size_t at = message.find(key);
+  if (at == std::string::npos)
+    return message;
+  std::size_t end = message.find(')', at);
+  return message.replace(at + key.size(), end - at - key.size(), "PlayOn");
+}
+
 std::string frame(std::string const &payload)
 {
   std::string f(4, '\0');
@@ -64,7 +77,7 @@ struct Player
   int server = -1;
   std::unique_ptr<KraspAgent> agent;
 
-  Player()
+  explicit Player(int unum)
   {
     int fds[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0)
@@ -73,7 +86,7 @@ struct Player
     ::fcntl(server, F_SETFL, ::fcntl(server, F_GETFL) | O_NONBLOCK);
 
     std::cout.setstate(std::ios::failbit);  // the layers' progress lines
-    agent.reset(new KraspAgent("KRASP", "", "localhost", 3100, 1));
+    agent.reset(new KraspAgent("KRASP", "", "localhost", 3100, unum));
     std::cout.clear();
 
     Singleton<Conf>::install(std::make_unique<Conf>(std::string(KRASP_SOURCE_DIR) + "/conf/krasp3d.xml"));
@@ -83,7 +96,7 @@ struct Player
     comm.setSocket(nuxo::Socket::adopt(fds[0]));
     AgentModel &body = Singleton<AgentModel>::initialize();
     Singleton<Cerebellum>::initialize();
-    body.setUnum(1);
+    body.setUnum(unum);
     Singleton<Clock>::initialize<RC3DClock>();
     body.initBody();
     agent->init();
@@ -149,18 +162,18 @@ double median(std::vector<double> values)
   return values[values.size() / 2];
 }
 
-void runPasses(benchmark::State &state, bool visionOnly)
+void runPasses(benchmark::State &state, bool visionOnly, bool play = false, int unum = 1)
 {
   std::vector<std::string> framed;
   for (auto const &m : loadMessages())
     if (!visionOnly || m.find("(See ") != std::string::npos)
-      framed.push_back(frame(m));
+      framed.push_back(frame(play ? inPlay(m) : m));
   if (framed.empty())
   {
     state.SkipWithError("no recorded messages");
     return;
   }
-  Player player;
+  Player player(unum);
   char const *names[Player::STAGES] = {"receive_us", "perception_us", "world_us", "body_us",
                                        "localiser_us", "posture_us", "think_us"};
   std::vector<double> total;
@@ -186,10 +199,14 @@ void runPasses(benchmark::State &state, bool visionOnly)
 
 void BM_PassAllMessages(benchmark::State &state) { runPasses(state, false); }
 void BM_PassWithVision(benchmark::State &state) { runPasses(state, true); }
+void BM_PassWithVisionInPlayGoalkeeper(benchmark::State &state) { runPasses(state, true, true, 1); }
+void BM_PassWithVisionInPlayFieldPlayer(benchmark::State &state) { runPasses(state, true, true, 5); }
 
 } // namespace
 
 BENCHMARK(BM_PassAllMessages)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PassWithVision)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PassWithVisionInPlayGoalkeeper)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PassWithVisionInPlayFieldPlayer)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

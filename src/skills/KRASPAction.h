@@ -89,6 +89,22 @@ public:
 
   // ---- saying the team message (KRASPActionSay.cpp) -------------------------
 
+  /// What sayTeamMessage returns in a cycle in which the player says nothing.
+  static constexpr char noSay[] = "Nosay";
+  /// The player's say slot: one cycle in every 0.44 s of game time, the players
+  /// 0.04 s apart (player 11 at 0). False for a number outside 1..11 and for a
+  /// game time too large for a slot number.
+  static bool isSayingSlot(double gameTime, int player);
+  /// The player's cost to reach the ball, in metres of walking: sideways and
+  /// backward distance weigh 1.5, a ball nearer the own goal than the player
+  /// adds the difference, and a fall (ball not right at the feet) or a
+  /// detour multiplies by 1.5 each.
+  double computeBallCost(bool fallen) const;
+  /// In the player's slot: says its team message, writes its own cost and
+  /// position into the shared tables and returns the text; "Nosay" otherwise,
+  /// and also when the cost or the position is not a finite number.
+  std::string sayTeamMessage();
+
   // ---- ball-handling skills (KRASPActionBall.cpp) ---------------------------
 
   /// What a kicking skill keeps between calls.

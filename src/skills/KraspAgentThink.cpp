@@ -133,7 +133,7 @@ void KraspAgent::think()
       break;
     }
 
-    // TEMP until the say lands: sayTeamMessage();
+    sayTeamMessage();
     reactToFallWithArms();
     sendJointVelocities(Singleton<dovu::AgentSocketComm>::getInstance());
   }

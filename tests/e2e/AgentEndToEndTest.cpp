@@ -261,14 +261,15 @@ TEST_P(AgentEndToEnd, MalformedFrameInPlayIsReportedAndPlayGoesOn)
   ASSERT_TRUE(server.waitDone(5000));
   EXPECT_EQ("", server.error());
   EXPECT_TRUE(e2e::contains(run.err, "(HumanoidAgent::run) Error caught from comm update")) << run.err;
-  // Every step was answered, and the agent got as far as thinking: one frame
-  // after the handshake carries joint commands.
+  // Every step was answered, and the agent got as far as thinking: the
+  // frames of its last cycles carry commands (before kick-off, a beam each).
   std::vector<std::string> const frames = server.frames();
   EXPECT_EQ(steps.size() + 1, frames.size());
   int withCommands = 0;
   for (std::size_t i = 3; i < frames.size(); ++i)
     withCommands += frames[i] != "(syn)";
-  EXPECT_EQ(1, withCommands);
+  EXPECT_GE(withCommands, 1);
+  EXPECT_NE("(syn)", frames.back());
   EXPECT_TRUE(e2e::contains(run.err, "connection died")) << run.err;
   EXPECT_NE(0, run.status);
 }

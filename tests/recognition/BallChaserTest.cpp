@@ -9,6 +9,7 @@
 
 #include <array>
 #include <limits>
+#include <string>
 
 using dovu::Types;
 
@@ -26,7 +27,7 @@ protected:
   }
 
   /// The number of the player chosen at this game time and play mode.
-  int chaserAt(double gameTime, int playMode = Types::PLAY_ON)
+  int chaserAt(double gameTime, std::string const &playMode = "PlayOn")
   {
     setGame(gameTime, playMode);
     agent.assignRoles();
@@ -88,7 +89,7 @@ TEST_F(BallChaserTest, KickOffTakerWaitsTwentySeconds)
   heard(9, 0.5, 0.3);
   heard(1, 2.0, 0.3);
   heard(3, 3.0, 0.3);
-  EXPECT_EQ(9, chaserAt(0.3, Types::KICKOFF_US));
+  EXPECT_EQ(9, chaserAt(0.3, "KickOff_Left"));
 
   // Play on: the taker is left out and the goalkeeper may chase, handing
   // its key to player 11.
@@ -105,7 +106,7 @@ TEST_F(BallChaserTest, KickOffLateInTheGameExcludesNobodyButTheGoalkeeper)
 {
   heard(9, 0.5, 149.9);
   heard(1, 0.1, 149.9);
-  EXPECT_EQ(9, chaserAt(149.9, Types::KICKOFF_US));
+  EXPECT_EQ(9, chaserAt(149.9, "KickOff_Left"));
   EXPECT_EQ(9, chaserAt(150.0));
 }
 

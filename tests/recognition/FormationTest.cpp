@@ -20,9 +20,9 @@ protected:
 
   void scene(Eigen::Vector2d ball, Eigen::Vector2d player, Eigen::Vector2d mate)
   {
-    localizer().place(Types::BALL, ball.x(), ball.y());
-    localizer().setPose(player.x(), player.y(), 0);
-    localizer().place(Types::TEAMMATE2, mate.x(), mate.y());
+    ballAt(ball.x(), ball.y());
+    standAt(player.x(), player.y(), 0);
+    teammateAt(Types::TEAMMATE2, mate.x(), mate.y());
     agent.updateFormation();
   }
 
@@ -48,7 +48,7 @@ TEST_F(FormationTest, SituationBands)
   };
   for (Case const &c : cases)
   {
-    localizer().place(Types::BALL, c.x, c.y);
+    ballAt(c.x, c.y);
     EXPECT_EQ(c.situation, agent.getFormationSituation()) << c.x << ", " << c.y;
   }
 }
@@ -119,9 +119,9 @@ TEST_F(FormationTest, OwnHalfAndTheFieldLimits)
 TEST_F(FormationTest, AnchorOnThePlayerFacesAhead)
 {
   // The ball at the player's feet (and the player the one nearest to it).
-  localizer().place(Types::TEAMMATE2, -8, 6);
-  localizer().setPose(3, 2, 0.7);
-  localizer().place(Types::BALL, 3, 2);
+  teammateAt(Types::TEAMMATE2, -8, 6);
+  standAt(3, 2, 0.7);
+  ballAt(3, 2);
   agent.updateFormation();
   for (int key : {2, 3, 4, 5, 7, 8, 9, 10, 11, 12})
   {

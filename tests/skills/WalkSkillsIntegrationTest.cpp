@@ -1,13 +1,15 @@
 // The walking layers together, without a server: the agent object walks with
 // a scripted body (the walking engine's own leg targets come back as the
 // measured angles, the arms follow their commands) and a scripted localiser
-// whose pose follows the steps the engine takes. Each cycle ends with the
-// agent's own think, which sends the cycle's commands.
+// whose pose follows the steps the engine takes. Each cycle ends by sending
+// the cycle's commands, as the agent's think does.
 
 #include "recognition/ScriptedWorld.h"
 
 #include "agent/AgentControl.h"
 #include "agent/Variant.h"
+#include "comm/AgentSocketComm.h"
+#include "runtime/Singleton.h"
 #include "skills/KraspAgent.h"
 
 #include <gtest/gtest.h>
@@ -65,7 +67,7 @@ protected:
   }
 
   /// One cycle: the clock moves on, `skill` runs, the commands are checked,
-  /// the body follows, the agent's think sends the commands.
+  /// the body follows, the commands are sent.
   void runCycle(std::function<void()> const &skill)
   {
     now += cycle;
@@ -82,7 +84,10 @@ protected:
       world.setJointAngle(j, agent.getJointAngle(j) + jointVelocityCommand[j] * cycle);
     feedBackLegs();
     world.updatePosture();
-    agent.think();
+    // The cycle's end as the agent's think does it, without its role: the
+    // skill under test is the only behaviour.
+    agent.updateFilteredAcceleration();
+    agent.sendJointVelocities(dovu::Singleton<dovu::AgentSocketComm>::getInstance());
 
     // Odometry: a step that starts moves the pose by its command.
     WalkEngine const &engine = agent.walkEngine;

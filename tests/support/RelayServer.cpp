@@ -254,6 +254,8 @@ void RelayServer::run()
           p.unum = unumOfInit(payload);
         p.frames.push_back(payload);
       }
+      if (d_options.onFrame)
+        d_options.onFrame(p.unum, step, payload);
       if (p.unum != 0 && !muted.count(p.unum))
         for (std::string const &text : saidTexts(payload))
           said.push_back({static_cast<int>(i), text});

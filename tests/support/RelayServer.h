@@ -44,6 +44,9 @@ public:
     std::string team = "krasp3d";
     /// Game time written into a hear perception, for a step.
     std::function<double(int step)> hearTime = [](int step) { return 0.02 * step; };
+    /// Called with every frame an agent sends, before the script is asked
+    /// for that agent's next message (a simulated body takes its commands).
+    std::function<void(int unum, int step, std::string const &payload)> onFrame;
   };
 
   RelayServer(int agents, int steps, Script script);
