@@ -46,11 +46,11 @@ public:
     agent_.scaleLegVelocities(side, solved, velocities);
   }
 
-  // SEAM (temporary): the walk cycles and the initial pose belong to other
-  // sections of this layer that are not in this branch yet. Until they are,
-  // the walk counts as standing and the pose as reached at once.
+  // SEAM (temporary): the walk cycles belong to another section of this layer
+  // that is not in this branch yet; until it is, the walk counts as standing.
+  // None of the ten sequences here walks.
   int walkCycle(bool, double, double, double) override { return 0; }
-  bool goToInitialPose() override { return true; }
+  bool goToInitialPose() override { return agent_.goToInitialPose(); }
 
 private:
   Motion &agent_;

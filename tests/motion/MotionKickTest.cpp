@@ -87,4 +87,17 @@ TEST_F(MotionKickTest, TheStrongKickApproachesItsAnkleTargets)
   EXPECT_NEAR(step * 0.017453292519943295 / 0.00030558, jointVelocityCommand[Types::RLEG3], 1e-9);
 }
 
+TEST_F(MotionKickTest, TheStrongKicksEndThroughTheInitialPose)
+{
+  // The body stands with every joint at 0, away from the initial pose: the pose
+  // state commands it and holds.
+  inState(agent->kickMemories.strongKickLeft, 19);
+  EXPECT_FALSE(agent->strongKickLeft());
+  EXPECT_EQ(19, agent->kickMemories.strongKickLeft.state);
+  int commanded = 0;
+  for (double v : jointVelocityCommand)
+    commanded += v != 0.0;
+  EXPECT_GT(commanded, 0);
+}
+
 }  // namespace
