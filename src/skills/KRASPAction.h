@@ -4,7 +4,9 @@
 // The skill layer: skills, head control and the player's team message. Its
 // skills come with a later layer; here it holds its data.
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include <Eigen/Core>
 
@@ -173,6 +175,117 @@ protected:
 public:
 
   // ---- further ball skills (KRASPActionBallFurther.cpp) ---------------------
+
+  /// What the step planner of planStepsToBall keeps between calls.
+  struct StepPlan
+  {
+    /// -1 the opening walk, 0 planning and walking.
+    int mode = 0;
+    /// Forward step lengths (m); steps before the cursor are walked.
+    std::vector<double> steps;
+    std::size_t cursor = 0;
+    bool made = false;
+    bool usedUp = false;
+    /// The ball in the frames of the right and the left foot, player axes.
+    Eigen::Vector3d ballFromRightFoot = Eigen::Vector3d::Zero();
+    Eigen::Vector3d ballFromLeftFoot = Eigen::Vector3d::Zero();
+    /// The engine's step count at the last plan and at the last step taken.
+    int stepCountAtPlan = 0;
+    int stepCountAtStep = 0;
+    /// Game time of the previous call, s.
+    double lastGameTime = 0;
+    /// Distance still to walk when the last step ends, m.
+    double remaining = 100.0;
+    /// The step length of the last walk call, m.
+    double lastStepLength = 0;
+  };
+
+  /// What the further ball skills keep between calls.
+  struct FurtherBallSkillState
+  {
+    // approachAndKick: state, clock time of the previous call.
+    int approachState = 0;
+    double approachLastTime = 0;
+    // approachAndKickVerbose: state.
+    int verboseState = 0;
+    // kickToPoint: state; the kick under way (0 none, 1 altKickA, 2 altKickB);
+    // game time of the previous call, taken at the first call.
+    int kickToPointState = 0;
+    int kickChoice = 0;
+    double kickToPointLastGameTime = 0;
+    bool kickToPointStarted = false;
+    // goToPoseFast: 0 walking to the pose, 1 fine positioning.
+    int poseFastPhase = 0;
+    // approachKick: state, game time of the previous call (taken at the first
+    // call), the step count at the last positioning call, and the kick time
+    // in whole seconds (held in a double: any game time fits).
+    int approachKickState = 0;
+    double approachKickLastGameTime = 0;
+    bool approachKickStarted = false;
+    int approachKickStepCount = 0;
+    double kickTime = 0;
+    // sideKickApproach: state, the side of the ball the player takes
+    // (+-pi/2 from the kick direction), the step count at the side stance,
+    // game time of the previous call (taken at the first call).
+    int sideKickState = 0;
+    double sideAngle = 1.5707963267948966;
+    int sideKickStepMark = 0;
+    double sideKickLastGameTime = 0;
+    bool sideKickStarted = false;
+    // clearBall: the player is up (false from a fall until getUp finishes).
+    bool clearBallStanding = true;
+    StepPlan stepPlan;
+  };
+  FurtherBallSkillState furtherSkills;
+
+  /// One cycle of walking at the ball and kicking it with the left foot.
+  void approachAndKick();
+  /// The same approach with narrower windows and strongKickTestC; prints its state.
+  void approachAndKickVerbose();
+  /// One cycle of taking a stance beside the ball and kicking it toward the
+  /// field point `target` with altKickA or altKickB: 1 in the cycle the kick
+  /// finishes, -1 while it kicks, else 0.
+  int kickToPoint(Eigen::Vector3d const &target);
+  /// One cycle of the omnidirectional gait toward the field pose (x, y,
+  /// heading); true when within 5 cm and 15 degrees of it.
+  bool goToPoseFast(Eigen::Vector3d const &pose);
+  /// One cycle of the omnidirectional approach that stops beside the ball.
+  void approachKick();
+  /// One cycle of walking beside the ball and kicking it sideways toward
+  /// `target`: 1 in the cycle the kick finishes, -1 while it kicks, else 0.
+  int sideKickApproach(Eigen::Vector3d const &target);
+  /// One cycle of pushing the ball toward the shoot target on the
+  /// omnidirectional gait, getting up after a fall.
+  void clearBall();
+  /// One cycle of walking straight at the ball on planned step lengths, to
+  /// stop 0.1 m short of it; 1 when the approach is complete.
+  int planStepsToBall();
+  /// Does nothing.
+  void emptySkill() {}
+  /// Always true.
+  bool isKickFinished(int, int) { return true; }
+
+private:
+  /// A new plan of equal steps over the distance to the ball (planStepsToBall).
+  void makeStepPlan(double ballX, double ballY);
+  /// The plan after the current step refilled from the ball seen from the
+  /// foot that supports next (planStepsToBall).
+  void replanSteps();
+
+public:
+  // ---- test routines (KRASPActionTestRoutines.cpp) --------------------------
+
+  /// Whether the timing test walks (true) or gets up (false).
+  struct TimingTestState
+  {
+    bool walking = true;
+  };
+  TimingTestState timingTest;
+
+  /// One cycle of the walking timing test: walks on the spot diagonally,
+  /// printing the left foot's point; after a fall prints the game time and
+  /// gets up. getUp's result where it ran, else false.
+  bool walkTimingTest();
 };
 
 #endif

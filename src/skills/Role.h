@@ -4,6 +4,7 @@
 // The role layer: roles by player number. Its constructor builds the whole
 // chain of player layers below the agent; each layer starts its own data.
 
+#include <fstream>
 #include <string>
 
 #include <Eigen/Core>
@@ -125,6 +126,33 @@ public:
   int playChaser();
 
   // ---- test routines (RoleTestRoutines.cpp) ---------------------------------
+
+  /// What the walking log experiment keeps for the life of the process.
+  struct WalkLogState
+  {
+    /// The step command it walks with (forward, sideways m; turn rad).
+    double experimentForward = 0;
+    double experimentSideways = 0;
+    double experimentTurn = 0;
+    /// The engine's step count at the last new step.
+    int experimentStepCount = 0;
+    /// The twelve leg angles of the previous call (LLEG1-6, RLEG1-6), rad.
+    double previousLegAngles[12] = {};
+    /// The log files in the working directory, opened at the first call.
+    bool opened = false;
+    std::ofstream position, joint, jointVelocity, realLeg, realFoot, footForce, gyro;
+    std::ofstream stick, hipKnee, kneeAnkle, ankleHeel, heelToe;
+  };
+  WalkLogState walkLog;
+
+  /// One cycle of the walking log experiment: ramps the forward step up to
+  /// 0.13 m, walks, and appends this cycle's measurements to twelve log
+  /// files; ends the process (status 0) once the game time passes 999 s,
+  /// else beams the player back to (-3, 0).
+  void walkLogExperiment();
+
+private:
+  void openWalkLogs();
 };
 
 #endif
