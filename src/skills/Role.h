@@ -43,7 +43,7 @@ public:
   void playRoleOfKey(int key);
   /// The key a dispatcher for player numbers first..last plays: 1 when the
   /// player chases the ball, else the default key of its number; 0 (no role)
-  /// for a number outside first..last.
+  /// for a number outside first..last that does not chase, or outside 1 to 11.
   int defaultRoleKey(int first, int last) const;
   /// The key player 11's dispatcher plays: the one `roles` holds for the
   /// player; 0 (no role) for a number outside 1 to 11.

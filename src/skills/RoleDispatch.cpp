@@ -36,10 +36,11 @@ void Role::playRoleOfKey(int key)
 
 int Role::defaultRoleKey(int first, int last) const
 {
-  // first..last lies within 2..10, so the number indexes both tables safely.
-  if (first < 2 || last > 10 || playerNumber < first || playerNumber > last)
+  if (playerNumber < 1 || playerNumber > 11)
     return 0;
-  return roles[playerNumber - 1] == 1 ? 1 : defaultKey[playerNumber];
+  if (roles[playerNumber - 1] == 1)
+    return 1;
+  return playerNumber >= first && playerNumber <= last ? defaultKey[playerNumber] : 0;
 }
 
 int Role::heldRoleKey() const
