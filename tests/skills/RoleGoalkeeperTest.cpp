@@ -25,6 +25,9 @@ double const inf = std::numeric_limits<double>::infinity();
 
 /// The goalkeeper's own spot: facing the field from in front of its goal.
 V3 const keeper(-14.5, 0, 0);
+V3 const still(0, 0, 0);
+/// A ball in the penalty area, 0.7 m from the goalkeeper.
+V3 const inArea(-14, 0.5, 0);
 
 class Goalkeeper : public ::testing::Test
 {
@@ -295,8 +298,6 @@ TEST_P(PenaltyArea, GoesForTheBallAsChaserOrRunsAtItNextToAnOpponent)
   EXPECT_EQ(Variant::alt ? c.altState : c.mainState, play());
 }
 
-V3 const still(0, 0, 0);
-V3 const inArea(-14, 0.5, 0);
 
 INSTANTIATE_TEST_SUITE_P(
   Cases, PenaltyArea,
@@ -309,11 +310,35 @@ INSTANTIATE_TEST_SUITE_P(
     AreaCase{"not_chaser_opponent_away", 3, inArea, V3(-5, 5, 0), still, 0, 0},
     // The opponent's position a second ahead counts when it moves faster than 0.4.
     AreaCase{"opponent_arriving", 3, inArea, V3(-12, 0, 0), V3(-1.7, 0, 0), 0, 1},
-    AreaCase{"opponent_creeping", 3, inArea, V3(-14.5, 0.9, 0), V3(0.39, 0, 0), 0, 1},
+    AreaCase{"opponent_creeping", 3, inArea, V3(-14.5, 0.9, 0), V3(0, 0.39, 0), 0, 1},
     AreaCase{"opponent_leaving", 3, inArea, V3(-14.5, 0.9, 0), V3(1.5, 0, 0), 0, 0},
     // The area: x below 2 - L/2 and |y| below 2, strictly.
     AreaCase{"ball_on_area_line", 1, V3(-13, 0.5, 0), V3(-5, 5, 0), still, 0, 0},
     AreaCase{"ball_beside_area", 1, V3(-14, 2, 0), V3(-14.3, 1.0, 0), still, 0, 0}));
+
+TEST_F(Goalkeeper, AsChaserKicksSidewaysOnlyWithTheTargetWellToTheSide)
+{
+  // Facing 0 the target lies ahead, facing +-90 degrees beside, facing 180
+  // behind: only the side takes the sideways kick (70 to 120 degrees).
+  struct Case
+  {
+    double facing;
+    bool sideways;
+  };
+  for (Case const c : {Case{0, false}, Case{M_PI / 2, true}, Case{-M_PI / 2, true}, Case{M_PI, false},
+                       Case{1.0, false}})
+  {
+    SCOPED_TRACE("facing " + std::to_string(c.facing));
+    r.pose(keeper.x(), keeper.y(), c.facing);
+    r.agent.roles[0] = 1;
+    r.opponent(1, -5, 5); // away from the ball: the second build goes for it too
+    r.ball(inArea.x(), inArea.y());
+    r.agent.ballSkills = KRASPAction::BallSkillState();
+    EXPECT_EQ(2, play());
+    EXPECT_EQ(c.sideways, r.agent.ballSkills.kickApproach.lastTime != 0);
+    EXPECT_EQ(!c.sideways, r.agent.ballSkills.alignAndStrongKick.lastTime != 0);
+  }
+}
 
 TEST_F(Goalkeeper, WithoutAnyOpponentTheSecondBuildRunsAtTheBall)
 {
