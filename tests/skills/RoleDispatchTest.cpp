@@ -4,6 +4,8 @@
 
 #include "skills/RoleBench.h"
 
+#include "skills/KraspAgent.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -253,6 +255,46 @@ TEST(GettingUpFlag, KeepsItsValueWhateverTheRoleOrPlayMode)
   r.agent.playUniforms2to4();
   EXPECT_TRUE(r.agent.dispatchState.gettingUp2to4);
   EXPECT_FALSE(r.agent.chaserState.started);
+}
+
+} // namespace
+
+// ---- under think ----------------------------------------------------------------
+
+namespace {
+
+TEST(DispatchUnderThink, AFallenFieldPlayerIsHeldInTheGetUpByThinkItself)
+{
+  scripted::ScriptedWorld world(4);
+  scripted::SensedBody body(world);
+  KraspAgent agent("KRASP", "", "localhost", 3100, 4);
+  world.localizer().setPose(-5, 2, 0);
+  world.localizer().see(dovu::Types::BALL, V3(0, 0, ballHeight));
+  double now = 0.02;
+  auto cycle = [&] {
+    now += 0.02;
+    world.setGame(now, 100 + now, "PlayOn");
+    agent.think();
+  };
+  // Lying on the back until the filtered reading says so.
+  body.setAccelerometer(V3(10.5, 0, 0));
+  for (int i = 0; i < 40 && !agent.isFallen(); ++i)
+    cycle();
+  ASSERT_TRUE(agent.isFallen());
+  for (int i = 0; i < 5; ++i)
+    cycle();
+  EXPECT_FALSE(agent.thinkState.readyToPlay);
+  // Standing again, the get-up done: the dispatcher plays at once.
+  body.setAccelerometer(V3(0, 0, 9.81));
+  for (int i = 0; i < 60 && agent.isFallen(); ++i)
+    cycle();
+  ASSERT_FALSE(agent.isFallen());
+  agent.getUpState.getUp = 5;
+  cycle();
+  EXPECT_TRUE(agent.thinkState.readyToPlay);
+  cycle();
+  EXPECT_FALSE(agent.dispatchState.gettingUp2to4);
+  EXPECT_TRUE(agent.fallReactionEnabled); // no get-up ran in the dispatcher
 }
 
 } // namespace
