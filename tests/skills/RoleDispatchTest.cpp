@@ -1,6 +1,6 @@
 // Role dispatch by player number: the key each dispatcher plays for a player
 // number and its entry of `roles`, which behaviour that key runs, and each
-// dispatcher's get-up flag.
+// dispatcher's get-up flag, also under the agent's think.
 
 #include "skills/RoleBench.h"
 
