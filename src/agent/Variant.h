@@ -74,6 +74,9 @@ struct Variant
   /// The chaser's quick kick at the goal centre needs the opponent in front
   /// within this lateral offset, m.
   static constexpr double chaserQuickKickLateral = 0.16;
+  /// Farthest the goalkeeper's place on the line of the ball's resting point
+  /// lies in front of its goal line, m.
+  static constexpr double goalieMaxDepth = 1.0;
   /// Kick-off places that differ from the main build's table.
   static constexpr std::array<KickOffPlace, 5> kickOffPlaces = {{
     {7, dovu::Types::GOAL_THEM, -2, -0.3, 0},
@@ -129,6 +132,9 @@ struct Variant
   /// The chaser's quick kick at the goal centre needs the opponent in front
   /// within this lateral offset, m.
   static constexpr double chaserQuickKickLateral = 0.18;
+  /// Farthest the goalkeeper's place on the line of the ball's resting point
+  /// lies in front of its goal line, m.
+  static constexpr double goalieMaxDepth = 0.5;
   /// Kick-off places that differ from the main build's table: none.
   static constexpr std::array<KickOffPlace, 0> kickOffPlaces = {};
 #endif

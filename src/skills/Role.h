@@ -42,6 +42,13 @@ public:
   /// The behaviour of a role key (1 chaser, 2 goalkeeper, 3 to 5 and 7 to
   /// 14 positional); nothing for any other key.
   void playRoleOfKey(int key);
+  /// The key a dispatcher for player numbers first..last plays: 1 when the
+  /// player chases the ball, else the default key of its number; 0 (no role)
+  /// for a number outside first..last that does not chase, or outside 1 to 11.
+  int defaultRoleKey(int first, int last) const;
+  /// The key player 11's dispatcher plays: the one `roles` holds for the
+  /// player; 0 (no role) for a number outside 1 to 11.
+  int heldRoleKey() const;
 
   // ---- positional roles (RolePositional.cpp) --------------------------------
 
@@ -49,7 +56,8 @@ public:
   /// (field x, y, facing).
   struct RoleMove
   {
-    enum Skill { Stop, GoToPose, WalkToPose };
+    /// None: the key has no positional role and nothing runs.
+    enum Skill { None, Stop, GoToPose, WalkToPose };
     Skill skill;
     Eigen::Vector3d pose;
   };
@@ -61,10 +69,14 @@ public:
   };
   PositionalRoleState positionalState;
 
+  /// True for the keys with a positional role: 3 to 5 and 7 to 14.
+  static bool isPositionalKey(int key);
   /// Decides the move of the positional role of `key` (3 to 5, 7 to 14) for
-  /// this cycle; updates the near/far flag of keys 7 to 11.
+  /// this cycle; updates the near/far flag of keys 7 to 11. None for any
+  /// other key.
   RoleMove positionalMove(int key);
-  /// One cycle of a positional role: head scan, then its move.
+  /// One cycle of a positional role: head scan, then its move; nothing for a
+  /// key without a positional role.
   void playPositionalRole(int key);
   void playRoleKey3();
   void playRoleKey4();
@@ -105,6 +117,10 @@ public:
 
   /// One cycle of the goalkeeper's role.
   void playGoalie();
+  /// The goalkeeper's place for a predicted resting point `stop` on a field
+  /// of length L: stop's x within Variant::goalieMaxDepth in front of the own
+  /// goal line (at least 0.2 m), its y within +-0.9; z 0.
+  static Eigen::Vector3d goaliePlace(Eigen::Vector3d const &stop, double L);
 
   // ---- ball chaser (RoleChaser.cpp) -----------------------------------------
 

@@ -27,21 +27,32 @@ void Role::playRoleOfKey(int key)
   {
   case 1: playChaser(); break;
   case 2: playGoalie(); break;
-  case 3: case 4: case 5: case 7: case 8: case 9: case 10: case 11: case 12: case 13: case 14:
+  default:
+    // Key 6 and unknown keys have no role; playPositionalRole runs nothing for them.
     playPositionalRole(key);
     break;
-  default: break; // key 6 and unknown keys have no role
   }
+}
+
+int Role::defaultRoleKey(int first, int last) const
+{
+  if (playerNumber < 1 || playerNumber > 11)
+    return 0;
+  if (roles[playerNumber - 1] == 1)
+    return 1;
+  return playerNumber >= first && playerNumber <= last ? defaultKey[playerNumber] : 0;
+}
+
+int Role::heldRoleKey() const
+{
+  if (playerNumber < 1 || playerNumber > 11)
+    return 0;
+  return roles[playerNumber - 1];
 }
 
 void Role::playDefaultRole(int first, int last)
 {
-  if (playerNumber < first || playerNumber > last)
-    return;
-  if (roles[playerNumber - 1] == 1)
-    playChaser();
-  else
-    playRoleOfKey(defaultKey[playerNumber]);
+  playRoleOfKey(defaultRoleKey(first, last));
 }
 
 void Role::playUniforms2to4()
@@ -64,8 +75,6 @@ void Role::playUniforms7to10()
 
 void Role::playUniform11()
 {
-  if (dispatchGetUp(dispatchState.gettingUp11))
-    return;
-  if (playerNumber >= 1 && playerNumber <= 11)
-    playRoleOfKey(roles[playerNumber - 1]);
+  if (!dispatchGetUp(dispatchState.gettingUp11))
+    playRoleOfKey(heldRoleKey());
 }

@@ -50,6 +50,12 @@ bool isKickApproachBearing(double tb)
 
 } // namespace
 
+Eigen::Vector3d Role::goaliePlace(Eigen::Vector3d const &stop, double L)
+{
+  return Eigen::Vector3d(clamp(stop.x(), 0.2 - L / 2, Variant::goalieMaxDepth - L / 2),
+                         clamp(stop.y(), -0.9, 0.9), 0);
+}
+
 void Role::playGoalie()
 {
   GoalieState &g = goalieState;
@@ -122,15 +128,14 @@ void Role::playGoalie()
       g.state = 0;
       if (Variant::alt)
       {
-        Eigen::Vector3d const p = toPolar(globalToRelative(
-          Eigen::Vector3d(clamp(stop.x(), 0.2 - L / 2, 1.0 - L / 2), clamp(stop.y(), -0.9, 0.9), 0)));
+        Eigen::Vector3d const p = toPolar(globalToRelative(goaliePlace(stop, L)));
         walk(Eigen::Vector3d(1, 1, 1), true, p[0], p[1], bb);
       }
       else
       {
-        double const facing = toPolar(ball - me)[1];
-        walkToPose(Eigen::Vector3d(clamp(stop.x(), 0.2 - L / 2, 0.5 - L / 2), clamp(stop.y(), -0.9, 0.9), facing),
-                   Eigen::Vector3d(1, 1, 1));
+        Eigen::Vector3d pose = goaliePlace(stop, L);
+        pose.z() = toPolar(ball - me)[1]; // facing the ball
+        walkToPose(pose, Eigen::Vector3d(1, 1, 1));
       }
       return;
     }

@@ -40,8 +40,16 @@ bool isSetPlay(int mode)
 
 } // namespace
 
+bool Role::isPositionalKey(int key)
+{
+  return (key >= 3 && key <= 5) || (key >= 7 && key <= 14);
+}
+
 Role::RoleMove Role::positionalMove(int key)
 {
+  // The formation table and the near/far flags are indexed by the key.
+  if (!isPositionalKey(key))
+    return RoleMove{RoleMove::None, Eigen::Vector3d::Zero()};
   int const mode = getPlayMode();
   if (mode == Types::KICKOFF_THEM)
     return RoleMove{RoleMove::Stop, Eigen::Vector3d::Zero()};
@@ -205,11 +213,14 @@ Eigen::Vector3d Role::ballZoneTarget(bool left, Eigen::Vector3d const &b, double
 
 void Role::playPositionalRole(int key)
 {
+  if (!isPositionalKey(key))
+    return;
   scanHead();
   RoleMove const move = positionalMove(key);
   Eigen::Vector3d const unit(1, 1, 1);
   switch (move.skill)
   {
+  case RoleMove::None: break;
   case RoleMove::Stop: walk(unit, false, 0, 0, 0); break;
   case RoleMove::GoToPose: goToPose(move.pose, unit); break;
   case RoleMove::WalkToPose: walkToPose(move.pose, unit); break;
