@@ -165,6 +165,9 @@ private:
   };
   /// The restart test: back to state 0 after more than 0.1 s without a call.
   bool restartKickSkill(KickSkillMemory &memory);
+  /// In the cycle the kick reports done: the walk is reset and the skill
+  /// goes back to its approach.
+  void finishKick(KickSkillMemory &memory, bool kickDone);
   KickSkillGeometry kickSkillGeometry(Eigen::Vector3d const &target, int kind);
 
 protected:

@@ -95,6 +95,16 @@ int KRASPAction::attackBall()
   return dribble();
 }
 
+void KRASPAction::finishKick(KickSkillMemory &memory, bool kickDone)
+{
+  // A finished kick leaves the walk to start afresh; the next call approaches anew.
+  if (kickDone)
+  {
+    resetWalk();
+    memory.state = 0;
+  }
+}
+
 bool KRASPAction::restartKickSkill(KickSkillMemory &memory)
 {
   double const now = getTime();
@@ -234,18 +244,10 @@ int KRASPAction::kickApproach(Eigen::Vector3d const &target)
       m.state = m.state == 5 ? 7 : 8;
     break;
   case 7:
-    if (m.side == -1 ? frontKickAimLeft() : frontKickAimRight())
-    {
-      resetWalk();
-      m.state = 0;
-    }
+    finishKick(m, m.side == -1 ? frontKickAimLeft() : frontKickAimRight());
     break;
   case 8:
-    if (m.side == -1 ? besideKickAimLeft() : besideKickAimRight())
-    {
-      resetWalk();
-      m.state = 0;
-    }
+    finishKick(m, m.side == -1 ? besideKickAimLeft() : besideKickAimRight());
     break;
   default:
     m.state = 0;
@@ -296,18 +298,10 @@ int KRASPAction::alignAndKick(Eigen::Vector3d const &target)
       m.state = by > 0 ? 3 : 4;
     break;
   case 3:
-    if (kickLeft())
-    {
-      resetWalk();
-      m.state = 0;
-    }
+    finishKick(m, kickLeft());
     break;
   case 4:
-    if (kickRight())
-    {
-      resetWalk();
-      m.state = 0;
-    }
+    finishKick(m, kickRight());
     break;
   default:
     m.state = 0;
@@ -343,10 +337,7 @@ int KRASPAction::alignAndStrongKick(Eigen::Vector3d const &target)
     if (walkCycle(false, 0, 0, 0) == 0)
       m.state = 3;
   }
-  else if (m.side == -1 ? strongKickLeft() : strongKickRight())
-  {
-    resetWalk();
-    m.state = 0;
-  }
+  else
+    finishKick(m, m.side == -1 ? strongKickLeft() : strongKickRight());
   return m.state;
 }

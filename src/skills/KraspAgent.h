@@ -43,7 +43,9 @@ public:
   static bool kickOffPose(int unum, int playMode, double fieldLength, Eigen::Vector3d &pose);
 
 private:
-  void beamToKickOffPlace(int playMode);
+  /// The kick-off branches' common start: beam to the place of the player
+  /// number for this mode, and reset the walk unless it already was.
+  void beamAndResetWalk(int playMode);
   /// The goalkeeper or the dispatcher of the player number; nothing for a
   /// number outside 1 to 11.
   void playRoleOfPlayerNumber();

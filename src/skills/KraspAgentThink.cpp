@@ -63,13 +63,19 @@ bool KraspAgent::kickOffPose(int unum, int playMode, double fieldLength, Eigen::
   return true;
 }
 
-void KraspAgent::beamToKickOffPlace(int playMode)
+void KraspAgent::beamAndResetWalk(int playMode)
 {
   Eigen::Vector3d pose;
   // The field length is read only for the rows that count from the own goal.
   double length = (playerNumber >= 1 && playerNumber <= 6) ? getFieldLength() : 0.0;
   if (kickOffPose(playerNumber, playMode, length, pose))
     beam(pose);
+  // The walk restarts once on entering a kick-off mode, and again after a fall.
+  if (!thinkState.walkInitialised)
+  {
+    resetWalk();
+    thinkState.walkInitialised = true;
+  }
 }
 
 void KraspAgent::think()
@@ -92,33 +98,18 @@ void KraspAgent::think()
     {
     case Types::GOAL_US:
       thinkState.readyToPlay = true;
-      beamToKickOffPlace(mode);
-      if (!thinkState.walkInitialised)
-      {
-        resetWalk();
-        thinkState.walkInitialised = true;
-      }
+      beamAndResetWalk(mode);
       if (isFallen())
         thinkState.walkInitialised = false;
       walk(unit, false, 0, 0, 0);
       break;
     case Types::GOAL_THEM:
       thinkState.readyToPlay = true;
-      beamToKickOffPlace(mode);
-      if (!thinkState.walkInitialised)
-      {
-        resetWalk();
-        thinkState.walkInitialised = true;
-      }
+      beamAndResetWalk(mode);
       walkCycle(false, 0, 0, 0);
       break;
     case Types::BEFORE_KICKOFF:
-      beamToKickOffPlace(mode);
-      if (!thinkState.walkInitialised)
-      {
-        resetWalk();
-        thinkState.walkInitialised = true;
-      }
+      beamAndResetWalk(mode);
       scanHead();
       walk(unit, false, 0, 0, 0);
       setJointTarget(Types::LARM1, 1.5707963267948966, 200);

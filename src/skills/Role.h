@@ -141,6 +141,13 @@ public:
   /// One cycle of the ball chaser; the result of the skill or motion it ran.
   int playChaser();
 
+private:
+  /// One cycle of the chaser's side kick (state 6 left, 7 right); the
+  /// decision is free again in the cycle it finishes.
+  int continueSideKick();
+
+public:
+
   // ---- test routines (RoleTestRoutines.cpp) ---------------------------------
 
   /// What the walking log experiment keeps for the life of the process.

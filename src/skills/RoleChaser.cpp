@@ -85,31 +85,17 @@ int Role::playChaser()
   }
 
   if (!c.decide)
-  {
-    bool const done = c.state == 6 ? sideKickLeft() : sideKickRight();
-    if (done)
-      c.decide = true;
-    return done;
-  }
+    return continueSideKick();
 
   bool const inside = std::fabs(ball.x()) < L / 2 - 1 && std::fabs(ball.y()) < W / 2 - 1;
-  if (std::fabs(B.x()) < 0.04 && 0.14 < B.y() && B.y() < 0.24 && tb > 0 && inside)
+  bool const besideLeft = std::fabs(B.x()) < 0.04 && 0.14 < B.y() && B.y() < 0.24 && tb > 0 && inside;
+  bool const besideRight = std::fabs(B.x()) < 0.04 && -0.21 < B.y() && B.y() < -0.14 && tb < 0 && inside;
+  if (besideLeft || besideRight)
   {
-    c.state = 6;
+    // The side kick starts here and holds the decision until it is done.
+    c.state = besideLeft ? 6 : 7;
     c.decide = false;
-    bool const done = sideKickLeft();
-    if (done)
-      c.decide = true;
-    return done;
-  }
-  if (std::fabs(B.x()) < 0.04 && -0.21 < B.y() && B.y() < -0.14 && tb < 0 && inside)
-  {
-    c.state = 7;
-    c.decide = false;
-    bool const done = sideKickRight();
-    if (done)
-      c.decide = true;
-    return done;
+    return continueSideKick();
   }
   double const toBall = (o - B).norm();
   if (Variant::alt && B.norm() - 2.0 > toBall)
@@ -148,4 +134,13 @@ int Role::playChaser()
   }
   c.state = 0;
   return dribble();
+}
+
+int Role::continueSideKick()
+{
+  ChaserState &c = chaserState;
+  bool const done = c.state == 6 ? sideKickLeft() : sideKickRight();
+  if (done)
+    c.decide = true;
+  return done;
 }
