@@ -117,6 +117,13 @@ public:
 
   /// One cycle of the goalkeeper's role.
   void playGoalie();
+
+private:
+  /// The goalkeeper's kick as ball chaser in its area: sideways when the
+  /// target's bearing tb lies 70 to 120 degrees to a side, else strong.
+  void kickOutOfTheArea(Eigen::Vector3d const &target, double tb);
+
+public:
   /// The goalkeeper's place for a predicted resting point `stop` on a field
   /// of length L: stop's x within Variant::goalieMaxDepth in front of the own
   /// goal line (at least 0.2 m), its y within +-0.9; z 0.

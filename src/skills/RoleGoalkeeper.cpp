@@ -56,6 +56,15 @@ Eigen::Vector3d Role::goaliePlace(Eigen::Vector3d const &stop, double L)
                          clamp(stop.y(), -0.9, 0.9), 0);
 }
 
+void Role::kickOutOfTheArea(Eigen::Vector3d const &target, double tb)
+{
+  // A target well to the side is kicked sideways, any other straight.
+  if (isKickApproachBearing(tb))
+    kickApproach(target);
+  else
+    alignAndStrongKick(target);
+}
+
 void Role::playGoalie()
 {
   GoalieState &g = goalieState;
@@ -104,10 +113,7 @@ void Role::playGoalie()
         if (roles[0] == 1 && (o - ballRel).norm() > ballRel.norm())
         {
           g.state = 2;
-          if (isKickApproachBearing(tb))
-            kickApproach(target);
-          else
-            alignAndStrongKick(target);
+          kickOutOfTheArea(target, tb);
           return;
         }
       }
@@ -115,10 +121,7 @@ void Role::playGoalie()
     else if (inArea && roles[0] == 1)
     {
       g.state = 2;
-      if (isKickApproachBearing(tb))
-        kickApproach(target);
-      else
-        alignAndStrongKick(target);
+      kickOutOfTheArea(target, tb);
       return;
     }
 

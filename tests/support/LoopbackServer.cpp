@@ -1,5 +1,7 @@
 #include "support/LoopbackServer.h"
 
+#include "support/LoopbackListener.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -70,26 +72,7 @@ LoopbackServer::LoopbackServer(std::vector<std::string> const &messages, Options
 LoopbackServer::LoopbackServer(std::vector<Step> steps, Options options)
   : d_steps(std::move(steps)), d_options(options)
 {
-  d_listen = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (d_listen == -1)
-    throw std::runtime_error(std::string("LoopbackServer: socket: ") + std::strerror(errno));
-  int on = 1;
-  ::setsockopt(d_listen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  sockaddr_in address;
-  std::memset(&address, 0, sizeof address);
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0; // the system picks a free port
-  socklen_t size = sizeof address;
-  if (::bind(d_listen, reinterpret_cast<sockaddr *>(&address), sizeof address) == -1 ||
-      ::listen(d_listen, 1) == -1 ||
-      ::getsockname(d_listen, reinterpret_cast<sockaddr *>(&address), &size) == -1)
-  {
-    int error = errno;
-    ::close(d_listen);
-    throw std::runtime_error(std::string("LoopbackServer: ") + std::strerror(error));
-  }
-  d_port = ntohs(address.sin_port);
+  d_listen = listenOnLoopback(1, d_port, "LoopbackServer");
 }
 
 LoopbackServer::~LoopbackServer()

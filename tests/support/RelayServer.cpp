@@ -1,5 +1,7 @@
 #include "support/RelayServer.h"
 
+#include "support/LoopbackListener.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -72,26 +74,7 @@ RelayServer::RelayServer(int agents, int steps, Script script)
 RelayServer::RelayServer(int agents, int steps, Script script, Options options)
   : d_agents(agents), d_steps(steps), d_script(std::move(script)), d_options(std::move(options))
 {
-  d_listen = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (d_listen == -1)
-    throw std::runtime_error(std::string("RelayServer: socket: ") + std::strerror(errno));
-  int on = 1;
-  ::setsockopt(d_listen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  sockaddr_in address;
-  std::memset(&address, 0, sizeof address);
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  socklen_t size = sizeof address;
-  if (::bind(d_listen, reinterpret_cast<sockaddr *>(&address), sizeof address) == -1 ||
-      ::listen(d_listen, agents) == -1 ||
-      ::getsockname(d_listen, reinterpret_cast<sockaddr *>(&address), &size) == -1)
-  {
-    int error = errno;
-    ::close(d_listen);
-    throw std::runtime_error(std::string("RelayServer: ") + std::strerror(error));
-  }
-  d_port = ntohs(address.sin_port);
+  d_listen = listenOnLoopback(agents, d_port, "RelayServer");
 }
 
 RelayServer::~RelayServer()
