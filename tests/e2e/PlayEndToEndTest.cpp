@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +51,8 @@ public:
     /// One entry per frame the agent sent: the head pan speed it left
     /// commanded (deg/s), and whether the frame held joint commands.
     std::vector<double> headSpeed;
+    /// The largest leg joint speed left commanded after each frame, rad/s.
+    std::vector<double> legSpeed;
     std::vector<bool> thinking;
     std::vector<std::string> frames;
     /// The relay's step at which each frame arrived: it answers the
@@ -99,6 +102,7 @@ public:
       r.frames.emplace_back();
       r.frameSteps.push_back(static_cast<int>(r.frameSteps.size()));
       r.headSpeed.push_back(0);
+      r.legSpeed.push_back(0);
       r.thinking.push_back(false);
     }
     // As on the server, a command turns the joints from the next cycle on:
@@ -108,6 +112,10 @@ public:
     r.frames.push_back(payload);
     r.frameSteps.push_back(step);
     r.headSpeed.push_back(r.body.speed("he1"));
+    double legs = 0;
+    for (char const *leg : {"lle1", "lle2", "lle3", "lle4", "lle5", "lle6", "rle1", "rle2", "rle3", "rle4", "rle5", "rle6"})
+      legs = std::max(legs, std::fabs(r.body.speed(leg)));
+    r.legSpeed.push_back(legs);
     r.thinking.push_back(payload.find("(he1 ") != std::string::npos ||
                          payload.find("(lle1 ") != std::string::npos ||
                          (!r.thinking.empty() && r.thinking.back()));
@@ -250,12 +258,15 @@ TEST_P(PlayEndToEnd, BeforeKickOffEveryPlayerBeamsToItsPlaceStandsStillAndRaises
       EXPECT_NEAR(places[unum].y, y, 1e-4);
       EXPECT_NEAR(places[unum].facing, facing, 1e-3);
     }
-    // The legs stand still from 0.2 s after the walk reset on (a few
-    // cycles to spare for the stand to close), to the end.
-    char const *const legs[] = {"lle1", "lle2", "lle3", "lle4", "lle5", "lle6",
-                                "rle1", "rle2", "rle3", "rle4", "rle5", "rle6"};
-    for (char const *leg : legs)
-      EXPECT_NEAR(0.0, r.body.speed(leg), 1e-9) << leg;
+    // The legs move to the stand pose after the walk reset of the first
+    // think, then stand still from 0.2 s later (one cycle to spare for the
+    // last command) to the end.
+    double moving = 0;
+    for (int i = first; i < first + 10; ++i)
+      moving = std::max(moving, r.legSpeed[i]);
+    EXPECT_GT(moving, 0.0);
+    for (std::size_t i = first + 11; i < r.legSpeed.size(); ++i)
+      EXPECT_NEAR(0.0, r.legSpeed[i], 1e-9) << "frame " << i;
     // Both shoulder pitches have gone to 90 degrees (the server's sign of
     // both is the opposite of the player layers').
     EXPECT_NEAR(-90.0, r.body.angle("laj1"), 1.0);
