@@ -250,16 +250,26 @@ KickSequence makeForwardKickMirror()
 
 // ---- stepKickA, stepKickB ----------------------------------------------------------------
 
+/// Stop the walk, bring both feet to the stance at this height (recording
+/// the start points), then the kick's own steps.
+KickSteps afterStance(double height, KickSteps const &own)
+{
+  KickSteps s = {
+    kickStep(-1).stoppingWalk(0),
+    kickStep(0)
+      .assigning(setFeet(V(-0.03499, 0.055, height), V(-0.03499, -0.055, height)))
+      .whenNear(allNear(0.001), 1)
+      .capturingStart(),
+  };
+  s.insert(s.end(), own.begin(), own.end());
+  return s;
+}
+
 KickSteps const &stepKickASteps()
 {
   static KickSteps const steps = [] {
     std::vector<KickBound> const window = outsideBallWindow(-0.08, 0.06);
-    return KickSteps{
-      kickStep(-1).stoppingWalk(0),
-      kickStep(0)
-        .assigning(setFeet(V(-0.03499, 0.055, -0.27), V(-0.03499, -0.055, -0.27)))
-        .whenNear(allNear(0.001), 1)
-        .capturingStart(),
+    return afterStance(-0.27, {
       kickStep(1).abortTo(9, window).assigning({set(Ly, 0)}).whenNear({near(Ly, 0.005)}, 2).thenAssigning({add(Rz, 0.03)}),
       kickStep(2).abortTo(7, window).whenNear({near(Rz, 0.005)}, 3).thenAssigning({addBall(Ry, -0.03)}),
       kickStep(3).abortTo(6, window).whenNear({near(Ry, 0.02)}, 4).thenAssigning({addBall(Rx, -0.02)}),
@@ -270,7 +280,7 @@ KickSteps const &stepKickASteps()
       kickStep(6).assigning({toStart(Ry)}).whenNear({near(Ry, 0.001)}, 7),
       kickStep(7).assigning({toStart(Rx), toStart(Rz)}).whenNear({near(Rx, 0.001), near(Rz, 0.001)}, 8),
       kickStep(8).assigning({toStart(Ly)}).whenNear({near(Ly, 0.001)}, 9),
-    };
+    });
   }();
   return steps;
 }
@@ -279,12 +289,7 @@ KickSteps const &stepKickBSteps()
 {
   static KickSteps const steps = [] {
     std::vector<KickBound> const window = outsideBallWindow(-0.06, 0.08);
-    return KickSteps{
-      kickStep(-1).stoppingWalk(0),
-      kickStep(0)
-        .assigning(setFeet(V(-0.03499, 0.055, -0.27), V(-0.03499, -0.055, -0.27)))
-        .whenNear(allNear(0.001), 1)
-        .capturingStart(),
+    return afterStance(-0.27, {
       kickStep(1)
         .abortTo(9, window, true)
         .assigning({set(Ry, 0)})
@@ -299,7 +304,7 @@ KickSteps const &stepKickBSteps()
       kickStep(6).assigning({toStart(Ly)}).whenNear({near(Ly, 0.001)}, 7),
       kickStep(7).assigning({toStart(Lx), toStart(Lz)}).whenNear({near(Lx, 0.001), near(Lz, 0.001)}, 8),
       kickStep(8).assigning({toStart(Ry)}).whenNear({near(Ry, 0.001)}, 9),
-    };
+    });
   }();
   return steps;
 }
@@ -349,6 +354,8 @@ bool strongKickTestALeftToBall(KickContext &c)
   return true;
 }
 
+void appendRows(KickSequence &s, std::vector<KickRow> const &rows) { s.rows.insert(s.rows.end(), rows.begin(), rows.end()); }
+
 KickSequence strongKickTestBase(char const *name, int firstState)
 {
   KickSequence s;
@@ -397,23 +404,15 @@ KickSequence makeStrongKickTestA()
     kickTarget(1, V(-0.005, 0.11, -0.3), V(-0.005, 0, -0.3), 0.005, 2).withMode(2),
     kickTarget(2, V(0.03, 0, -0.28), V(-0.05, 0, -0.32), 0.005, 3).withMode(2).withRule(strongKickTestALeftToBall),
   };
-  for (KickRow const &row : strongKickTestAVelocityRows())
-    s.rows.push_back(row);
+  appendRows(s, strongKickTestAVelocityRows());
   return s;
 }
 
-KickSequence makeStrongKickTestB()
+/// The left-foot velocity states 7-19 of strongKickTestB, which kickVariantB
+/// runs too.
+std::vector<KickRow> leftKickVelocityRows()
 {
-  KickSequence s = strongKickTestBase("strongKickTestB", 0);
-  s.rows = {
-    kickTarget(-1, V(-0.005, 0.055, -0.3), V(-0.005, -0.055, -0.3), 0.005, 0).withMode(2),
-    kickTarget(0, V(-0.035, 0.12, -0.3), V(-0.035, 0.005, -0.3), 0.005, 1).withMode(2),
-    kickTarget(1, V(0.035, 0.12, -0.285), V(-0.035, 0.005, -0.3), 0.005, 2).withMode(2),
-    kickTarget(2, V(0.035, 0.12, -0.3), V(-0.035, 0.005, -0.3), 0.005, 3).withMode(2),
-    kickTarget(3, V(0.035, 0.055, -0.3), V(-0.035, -0.055, -0.3), 0.005, 4).withMode(2),
-    kickTarget(4, V(-0.005, -0.005, -0.3), V(-0.075, -0.12, -0.3), 0.005, 5).withMode(2),
-    kickTarget(5, V(-0.005, -0.005, -0.3), V(-0.075, -0.12, -0.27), 0.005, 6).withMode(1),
-    kickTarget(6, V(-0.005, -0.005, -0.329), V(-0.075, -0.08, -0.2755), 0.005, 7).withMode(2),
+  return {
     kickImpulse(7, 7, 8, {{LLEG3, 350}, {LLEG4, 50}, {LLEG5, 350}}).scaledUnit(),
     kickImpulse(8, 13, 14, {{RLEG3, -200}, {RLEG4, 300}, {RLEG5, 300}, {LLEG3, 25}, {LLEG5, -40}})
       .scaledUnit()
@@ -430,11 +429,28 @@ KickSequence makeStrongKickTestB()
     kickImpulse(17, 19, 20,
                 {{LLEG3, 400}, {LLEG5, -400}, {LLEG4, 400}, {RLEG1, -400}, {RLEG3, -400}, {RLEG4, -400}, {RLEG5, -400}})
       .scaledUnit(),
+  };
+}
+
+KickSequence makeStrongKickTestB()
+{
+  KickSequence s = strongKickTestBase("strongKickTestB", 0);
+  s.rows = {
+    kickTarget(-1, V(-0.005, 0.055, -0.3), V(-0.005, -0.055, -0.3), 0.005, 0).withMode(2),
+    kickTarget(0, V(-0.035, 0.12, -0.3), V(-0.035, 0.005, -0.3), 0.005, 1).withMode(2),
+    kickTarget(1, V(0.035, 0.12, -0.285), V(-0.035, 0.005, -0.3), 0.005, 2).withMode(2),
+    kickTarget(2, V(0.035, 0.12, -0.3), V(-0.035, 0.005, -0.3), 0.005, 3).withMode(2),
+    kickTarget(3, V(0.035, 0.055, -0.3), V(-0.035, -0.055, -0.3), 0.005, 4).withMode(2),
+    kickTarget(4, V(-0.005, -0.005, -0.3), V(-0.075, -0.12, -0.3), 0.005, 5).withMode(2),
+    kickTarget(5, V(-0.005, -0.005, -0.3), V(-0.075, -0.12, -0.27), 0.005, 6).withMode(1),
+    kickTarget(6, V(-0.005, -0.005, -0.329), V(-0.075, -0.08, -0.2755), 0.005, 7).withMode(2),
+  };
+  appendRows(s, leftKickVelocityRows());
+  s.rows.push_back(
     kickImpulse(20, 22, 23,
                 {{LLEG3, -400}, {LLEG5, -400}, {LLEG4, -400}, {RLEG1, -400}, {RLEG3, 400}, {RLEG4, 400}, {RLEG5, 400}})
-      .scaledUnit(),
-    kickPose(23, -1),
-  };
+      .scaledUnit());
+  s.rows.push_back(kickPose(23, -1));
   return s;
 }
 
@@ -523,22 +539,10 @@ KickSequence makeKickSequenceTest()
 
 void altKickFirstCall(KickContext &c) { takeMeasuredOnFirstCall(c, true); }
 
-KickSteps altKickCommonSteps()
-{
-  return {
-    kickStep(-1).stoppingWalk(0),
-    kickStep(0)
-      .assigning(setFeet(V(-0.03499, 0.055, -0.3), V(-0.03499, -0.055, -0.3)))
-      .whenNear(allNear(0.001), 1)
-      .capturingStart(),
-  };
-}
-
 KickSteps const &altKickASteps()
 {
   static KickSteps const steps = [] {
-    KickSteps s = altKickCommonSteps();
-    KickSteps const own = {
+    return afterStance(-0.3, {
       kickStep(1).assigning({set(Lx, -0.08), set(Ly, 0), set(Ry, -0.11)}).whenNear({near(Ly, 0.005)}, 2).thenAssigning({add(Rz, 0.05)}),
       kickStep(2).whenNear({near(Rz, 0.005)}, 3).thenAssigning({fromBall(Ry, -0.1)}),
       kickStep(3)
@@ -553,9 +557,7 @@ KickSteps const &altKickASteps()
       kickStep(6).assigning({toStart(Rx), toStart(Ry)}).whenNear({near(Rx, 0.001), near(Ry, 0.001)}, 7, true),
       kickStep(7).assigning({toStart(Rz)}).whenNear({near(Rz, 0.001)}, 8),
       kickStep(8).assigning({toStart(Ly), toStart(Lx)}).whenNear({near(Ly, 0.001), near(Lx, 0.001)}, 9, true),
-    };
-    s.insert(s.end(), own.begin(), own.end());
-    return s;
+    });
   }();
   return steps;
 }
@@ -563,8 +565,7 @@ KickSteps const &altKickASteps()
 KickSteps const &altKickBSteps()
 {
   static KickSteps const steps = [] {
-    KickSteps s = altKickCommonSteps();
-    KickSteps const own = {
+    return afterStance(-0.3, {
       kickStep(1).assigning({set(Rx, -0.08), set(Ry, 0), set(Ly, 0.11)}).whenNear({near(Ry, 0.005)}, 2).thenAssigning({add(Lz, 0.05)}),
       kickStep(2).whenNear({near(Lz, 0.005)}, 3).thenAssigning({fromBall(Ly, 0.1)}),
       kickStep(3)
@@ -579,9 +580,7 @@ KickSteps const &altKickBSteps()
       kickStep(6).assigning({toStart(Lx), toStart(Ly)}).whenNear({near(Lx, 0.001), near(Ly, 0.001)}, 7, true),
       kickStep(7).assigning({toStart(Lz)}).whenNear({near(Lz, 0.001)}, 8),
       kickStep(8).assigning({toStart(Ry), toStart(Rx)}).whenNear({near(Ry, 0.001), near(Rx, 0.001)}, 9, true),
-    };
-    s.insert(s.end(), own.begin(), own.end());
-    return s;
+    });
   }();
   return steps;
 }
@@ -656,24 +655,9 @@ KickSequence makeKickVariantB()
     kickTarget(4, V(-0.005, -0.01, -0.3), V(-0.075, -0.12, -0.3), 0.005, 5).withMode(2),
     kickTarget(5, V(-0.005, -0.01, -0.3), V(-0.075, -0.12, -0.27), 0.005, 6).withMode(1),
     kickTarget(6, V(-0.005, -0.01, -0.329), V(-0.075, -0.08, -0.2755), 0.005, 7).withMode(2),
-    kickImpulse(7, 7, 8, {{LLEG3, 350}, {LLEG4, 50}, {LLEG5, 350}}).scaledUnit(),
-    kickImpulse(8, 13, 14, {{RLEG3, -200}, {RLEG4, 300}, {RLEG5, 300}, {LLEG3, 25}, {LLEG5, -40}})
-      .scaledUnit()
-      .withMode(0),
-    kickImpulse(14, 14, 15,
-                {{LLEG3, 400}, {LLEG5, -400}, {LLEG4, 400}, {RLEG1, -400}, {RLEG3, 400}, {RLEG4, 400}, {RLEG5, 0}})
-      .scaledUnit(),
-    kickImpulse(15, 15, 16,
-                {{LLEG3, -400}, {LLEG5, -400}, {LLEG4, 400}, {RLEG1, -400}, {RLEG3, 400}, {RLEG4, 400}, {RLEG5, 400}})
-      .scaledUnit(),
-    kickImpulse(16, 16, 17,
-                {{LLEG3, 400}, {LLEG5, -400}, {LLEG4, 400}, {RLEG1, -150}, {RLEG3, -400}, {RLEG4, -400}, {RLEG5, -400}})
-      .scaledUnit(),
-    kickImpulse(17, 19, 20,
-                {{LLEG3, 400}, {LLEG5, -400}, {LLEG4, 400}, {RLEG1, -400}, {RLEG3, -400}, {RLEG4, -400}, {RLEG5, -400}})
-      .scaledUnit(),
-    kickPose(22, 0),
   };
+  appendRows(s, leftKickVelocityRows());
+  s.rows.push_back(kickPose(22, 0));
   return s;
 }
 
@@ -852,6 +836,15 @@ void synchroniseLeftLeg(KickContext &c)
 
 constexpr int flagX = 1, flagY = 2, flagZ = 4;
 
+/// Both feet back to their start points; the joints within tau end the kick.
+KickStep ikKickReturnStep(double tau)
+{
+  return kickStep(6)
+    .withMode(2)
+    .assigning({toStart(Lx), toStart(Ly), toStart(Lz), toStart(Rx), toStart(Ry), toStart(Rz)})
+    .whenJointsNear(tau, 7);
+}
+
 KickSteps const &ikKickASteps()
 {
   static KickSteps const steps = [] {
@@ -871,10 +864,7 @@ KickSteps const &ikKickASteps()
         .whenJointsNear(tau)
         .settingFlags(2, flagX | flagY | flagZ)
         .watching(watch(RLEG2, true, 15, true, {}, 6)),
-      kickStep(6)
-        .withMode(2)
-        .assigning({toStart(Lx), toStart(Ly), toStart(Lz), toStart(Rx), toStart(Ry), toStart(Rz)})
-        .whenJointsNear(tau, 7),
+      ikKickReturnStep(tau),
     };
   }();
   return steps;
@@ -901,10 +891,7 @@ KickSteps const &ikKickBSteps()
         .whenJointsNear(tau)
         .settingFlags(2, flagX | flagY | flagZ)
         .watching(watch(LLEG2, false, -15, true, {}, 6)),
-      kickStep(6)
-        .withMode(2)
-        .assigning({toStart(Lx), toStart(Ly), toStart(Lz), toStart(Rx), toStart(Ry), toStart(Rz)})
-        .whenJointsNear(tau, 7),
+      ikKickReturnStep(tau),
     };
   }();
   return steps;
