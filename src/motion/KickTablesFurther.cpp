@@ -172,32 +172,32 @@ bool forwardKickMirrorLeftBehindBall(KickContext &c)
   return true;
 }
 
-/// The swing, until the kicking hip pitch reaches -70 degrees.
+/// The swing of the leg whose first joint is `kick` over the support leg
+/// whose first joint is `support`, until the kicking hip pitch reaches -70
+/// degrees.
+KickSteps forwardSwingSteps(int kick, int support)
+{
+  return {
+    kickStep(9)
+      .commanding({kickVelocity(kick + 2, -M), kickVelocity(kick + 3, -M), kickVelocity(kick + 4, M),
+                   kickVelocity(support + 2, M), kickVelocity(support + 3, M), kickVelocity(support + 4, -M)})
+      .watching(watch(support + 3, true, 0.5759586531581288, false, {kickVelocity(RLEG5, 0), kickVelocity(LLEG5, 0)}))
+      .watching(watch(support + 3, true, 0.6981317007977318, false,
+                      {kickVelocity(support + 2, 0), kickVelocity(support + 3, 0)}))
+      .watching(watch(kick + 2, false, -1.2217304763960306, false,
+                      {kickVelocity(kick, 0), kickVelocity(kick + 2, 0), kickVelocity(kick + 3, 0)}, 10)),
+  };
+}
+
 KickSteps const &forwardKickSteps()
 {
-  static KickSteps const steps = {
-    kickStep(9)
-      .commanding({kickVelocity(RLEG3, -M), kickVelocity(RLEG4, -M), kickVelocity(RLEG5, M), kickVelocity(LLEG3, M),
-                   kickVelocity(LLEG4, M), kickVelocity(LLEG5, -M)})
-      .watching(watch(LLEG4, true, 0.5759586531581288, false, {kickVelocity(RLEG5, 0), kickVelocity(LLEG5, 0)}))
-      .watching(watch(LLEG4, true, 0.6981317007977318, false, {kickVelocity(LLEG3, 0), kickVelocity(LLEG4, 0)}))
-      .watching(watch(RLEG3, false, -1.2217304763960306, false,
-                      {kickVelocity(RLEG1, 0), kickVelocity(RLEG3, 0), kickVelocity(RLEG4, 0)}, 10)),
-  };
+  static KickSteps const steps = forwardSwingSteps(RLEG1, LLEG1);
   return steps;
 }
 
 KickSteps const &forwardKickMirrorSteps()
 {
-  static KickSteps const steps = {
-    kickStep(9)
-      .commanding({kickVelocity(LLEG3, -M), kickVelocity(LLEG4, -M), kickVelocity(LLEG5, M), kickVelocity(RLEG3, M),
-                   kickVelocity(RLEG4, M), kickVelocity(RLEG5, -M)})
-      .watching(watch(RLEG4, true, 0.5759586531581288, false, {kickVelocity(RLEG5, 0), kickVelocity(LLEG5, 0)}))
-      .watching(watch(RLEG4, true, 0.6981317007977318, false, {kickVelocity(RLEG3, 0), kickVelocity(RLEG4, 0)}))
-      .watching(watch(LLEG3, false, -1.2217304763960306, false,
-                      {kickVelocity(LLEG1, 0), kickVelocity(LLEG3, 0), kickVelocity(LLEG4, 0)}, 10)),
-  };
+  static KickSteps const steps = forwardSwingSteps(LLEG1, RLEG1);
   return steps;
 }
 
