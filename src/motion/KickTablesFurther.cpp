@@ -124,6 +124,31 @@ KickWatch watch(int joint, bool atLeast, double threshold, bool degrees, std::ve
 
 KickRow custom(int state, KickAction action, KickDrive drive) { return kickCustom(state, action).withDrive(drive); }
 
+/// A sequence on sole targets from state 0, driven with this gain where a
+/// row names no other drive.
+KickSequence soleSequence(char const *name, double gain)
+{
+  KickSequence s;
+  s.name = name;
+  s.points = KickPoints::Sole;
+  s.firstState = 0;
+  s.drive = KickDrive::gain(gain);
+  return s;
+}
+
+/// A mode-driven sequence on ankle targets, compared strictly.
+KickSequence strictModeSequence(char const *name, int firstState, std::array<KickDrive, 4> const &modes)
+{
+  KickSequence s;
+  s.name = name;
+  s.points = KickPoints::Ankle;
+  s.compare = KickCompare::Strict;
+  s.firstState = firstState;
+  s.modeDriven = true;
+  s.modes = modes;
+  return s;
+}
+
 // ---- footPlacementTest ---------------------------------------------------------------
 
 /// The right foot's target y follows its force centre; both are printed.
@@ -138,11 +163,7 @@ bool followRightForceCentre(KickContext &c)
 
 KickSequence makeFootPlacementTest()
 {
-  KickSequence s;
-  s.name = "footPlacementTest";
-  s.points = KickPoints::Sole;
-  s.firstState = 0;
-  s.drive = KickDrive::gain(300);
+  KickSequence s = soleSequence("footPlacementTest", 300);
   s.rows = {
     kickTarget(0, V(-0.005, 0.055, -0.36), V(-0.005, -0.055, -0.36), 0.005, 1).withDrive(KickDrive::scaled(1)),
     kickTarget(1, V(-0.005, 0.11, -0.36), V(-0.005, -0.02, -0.36), 0.005, 2),
@@ -206,11 +227,7 @@ void forwardKickMirrorStep(KickContext &c) { runKickStep(forwardKickMirrorSteps(
 
 KickSequence makeForwardKick()
 {
-  KickSequence s;
-  s.name = "forwardKick";
-  s.points = KickPoints::Sole;
-  s.firstState = 0;
-  s.drive = KickDrive::gain(250);
+  KickSequence s = soleSequence("forwardKick", 250);
   s.rows = {
     kickTarget(0, V(-0.005, 0, -0.35), V(-0.005, -0.14, -0.35), 0.01, 1)
       .withDrive(KickDrive::gain(140))
@@ -228,11 +245,7 @@ KickSequence makeForwardKick()
 
 KickSequence makeForwardKickMirror()
 {
-  KickSequence s;
-  s.name = "forwardKickMirror";
-  s.points = KickPoints::Sole;
-  s.firstState = 0;
-  s.drive = KickDrive::gain(250);
+  KickSequence s = soleSequence("forwardKickMirror", 250);
   s.rows = {
     kickTarget(0, V(-0.005, 0.14, -0.35), V(-0.005, 0, -0.35), 0.01, 1)
       .withDrive(KickDrive::gain(140))
@@ -354,18 +367,15 @@ bool strongKickTestALeftToBall(KickContext &c)
   return true;
 }
 
-void appendRows(KickSequence &s, std::vector<KickRow> const &rows) { s.rows.insert(s.rows.end(), rows.begin(), rows.end()); }
+void appendRows(KickSequence &s, std::vector<KickRow> const &rows)
+{
+  s.rows.insert(s.rows.end(), rows.begin(), rows.end());
+}
 
 KickSequence strongKickTestBase(char const *name, int firstState)
 {
-  KickSequence s;
-  s.name = name;
-  s.points = KickPoints::Ankle;
-  s.compare = KickCompare::Strict;
-  s.firstState = firstState;
-  s.modeDriven = true;
-  s.modes = {{KickDrive::none(), KickDrive::gain(100), KickDrive::gain(100), KickDrive::none()}};
-  return s;
+  return strictModeSequence(name, firstState,
+                            {{KickDrive::none(), KickDrive::gain(100), KickDrive::gain(100), KickDrive::none()}});
 }
 
 /// The velocity states 3-18 of strongKickTestA (shifted by strongKickTestC).
@@ -518,11 +528,7 @@ void kickSequenceTestStep(KickContext &c) { runKickStep(kickSequenceTestSteps(),
 
 KickSequence makeKickSequenceTest()
 {
-  KickSequence s;
-  s.name = "kickSequenceTest";
-  s.points = KickPoints::Sole;
-  s.firstState = 0;
-  s.drive = KickDrive::gain(200);
+  KickSequence s = soleSequence("kickSequenceTest", 200);
   s.beforeRestart = captureBallOnFirstCall;
   s.rows = {
     kickTarget(0, V(-0.005, 0.14, -0.35), V(-0.005, 0, -0.35), 0.015, 1).whenReached(captureBall),
@@ -600,12 +606,8 @@ KickSequence makeAltKick(char const *name, KickAction step)
 
 KickSequence makeKickVariantA()
 {
-  KickSequence s;
-  s.name = "kickVariantA";
-  s.points = KickPoints::Sole;
-  s.firstState = 0;
+  KickSequence s = soleSequence("kickVariantA", 200);
   s.restartClearsRotations = true;
-  s.drive = KickDrive::gain(200);
   s.rows = {
     kickTarget(0, V(-0.005, 0.11, -0.36), V(-0.005, 0, -0.37), 0.01, 1),
     kickTarget(1, V(-0.005, 0.11, -0.34), V(-0.005, 0, -0.37), 0.01, 2).rotate(LeftYaw, 0.5235987755982988),
@@ -637,13 +639,8 @@ void kickVariantBFirstCall(KickContext &c) { takeMeasuredOnFirstCall(c, false); 
 
 KickSequence makeKickVariantB()
 {
-  KickSequence s;
-  s.name = "kickVariantB";
-  s.points = KickPoints::Ankle;
-  s.compare = KickCompare::Strict;
-  s.firstState = 0;
-  s.modeDriven = true;
-  s.modes = {{KickDrive::none(), KickDrive::follow(), KickDrive::gain(250), KickDrive::none()}};
+  KickSequence s = strictModeSequence("kickVariantB", 0,
+                                      {{KickDrive::none(), KickDrive::follow(), KickDrive::gain(250), KickDrive::none()}});
   s.beforeRestart = kickVariantBFirstCall;
   // States 20 and 21 have no row: they hold with the drive of the mode in
   // force (none since state 8); nothing leads to the pose of state 22.
@@ -680,11 +677,7 @@ void kneeKickStep(KickContext &c) { runKickStep(kneeKickSteps(), c); }
 
 KickSequence makeKneeKick()
 {
-  KickSequence s;
-  s.name = "kneeKick";
-  s.points = KickPoints::Sole;
-  s.firstState = 0;
-  s.drive = KickDrive::gain(100);
+  KickSequence s = soleSequence("kneeKick", 100);
   s.rows = {
     kickTarget(0, V(-0.005, 0.11, -0.31), V(-0.005, 0, -0.31), 0.01, 1),
     kickTarget(1, V(0.022, 0.11, -0.27), V(-0.005, 0, -0.31), 0.01, 2),
@@ -751,14 +744,9 @@ void kickSequencePrintTestStep(KickContext &c) { runKickStep(kickSequencePrintTe
 
 KickSequence makeKickSequencePrintTest()
 {
-  KickSequence s;
-  s.name = "kickSequencePrintTest";
-  s.points = KickPoints::Ankle;
-  s.compare = KickCompare::Strict;
-  s.firstState = 0;
-  s.modeDriven = true;
-  s.modes = {{KickDrive::none(), KickDrive::none(), KickDrive::customDrive(bothLegsGain400),
-              KickDrive::customDrive(rightLegGain300, KickLegs::Right)}};
+  KickSequence s = strictModeSequence("kickSequencePrintTest", 0,
+                                      {{KickDrive::none(), KickDrive::none(), KickDrive::customDrive(bothLegsGain400),
+                                        KickDrive::customDrive(rightLegGain300, KickLegs::Right)}});
   s.beforeRestart = kickSequencePrintTestBefore;
   // State 2 holds; nothing leads to the end of state 21.
   s.rows = {
