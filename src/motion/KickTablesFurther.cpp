@@ -833,6 +833,22 @@ KickStep ikKickReturnStep(double tau)
     .whenJointsNear(tau, 7);
 }
 
+/// The IK kicks' steps around the ones that differ: the side step (1), the
+/// approach's aborts (3, 4) and the swing (5).
+KickSteps ikKickSteps(double tau, KickStep const &sideStep, std::vector<KickBound> const &abort3,
+                      std::vector<KickBound> const &abort4, KickStep const &swing)
+{
+  return {
+    kickStep(-2).withMode(0).stoppingWalk(-1),
+    sideStep,
+    kickStep(2).withMode(2).onSide(1).whenJointsNear(tau, 3).settingFlags(1, flagX | flagY),
+    kickStep(3).withMode(2).onSide(1).abortTo(88, abort3).whenJointsNear(tau, 4),
+    kickStep(4).withMode(2).onSide(1).abortTo(88, abort4).whenJointsNear(tau, 5),
+    swing,
+    ikKickReturnStep(tau),
+  };
+}
+
 KickSteps const &ikKickASteps()
 {
   static KickSteps const steps = [] {
@@ -840,20 +856,16 @@ KickSteps const &ikKickASteps()
                                           ballAtMost(0, 0),        targetAtLeast(Rx, 0.28), targetAtMost(Rx, 0),
                                           ballAtMost(0, 0)};
     double const tau = 1.0;
-    return KickSteps{
-      kickStep(-2).withMode(0).stoppingWalk(-1),
+    return ikKickSteps(
+      tau,
       kickStep(1).withMode(2).onSide(1).assigning({set(Ry, -0.125), set(Ly, -0.01)}).whenJointsNear(tau, 2).settingFlags(1, flagZ),
-      kickStep(2).withMode(2).onSide(1).whenJointsNear(tau, 3).settingFlags(1, flagX | flagY),
-      kickStep(3).withMode(2).onSide(1).abortTo(88, abort).whenJointsNear(tau, 4),
-      kickStep(4).withMode(2).onSide(1).abortTo(88, abort).whenJointsNear(tau, 5),
+      abort, abort,
       kickStep(5)
         .withMode(3)
         .onSide(2)
         .whenJointsNear(tau)
         .settingFlags(2, flagX | flagY | flagZ)
-        .watching(watch(RLEG2, true, 15, true, {}, 6)),
-      ikKickReturnStep(tau),
-    };
+        .watching(watch(RLEG2, true, 15, true, {}, 6)));
   }();
   return steps;
 }
@@ -866,21 +878,17 @@ KickSteps const &ikKickBSteps()
     std::vector<KickBound> withClock = targetAndBall;
     withClock.insert(withClock.begin(), clockAbove(7.0));
     double const tau = 0.017453292519943295;
-    return KickSteps{
-      kickStep(-2).withMode(0).stoppingWalk(-1),
+    return ikKickSteps(
+      tau,
       kickStep(1).withMode(2).onSide(1).assigning({set(Ry, -0.01), set(Ly, 0.125)}).whenJointsNear(tau, 2).settingFlags(1, flagZ),
-      kickStep(2).withMode(2).onSide(1).whenJointsNear(tau, 3).settingFlags(1, flagX | flagY),
-      kickStep(3).withMode(2).onSide(1).abortTo(88, targetAndBall).whenJointsNear(tau, 4),
-      kickStep(4).withMode(2).onSide(1).abortTo(88, withClock).whenJointsNear(tau, 5),
+      targetAndBall, withClock,
       kickStep(5)
         .withMode(3)
         .onSide(2)
         .abortTo(88, {clockAbove(7.0)})
         .whenJointsNear(tau)
         .settingFlags(2, flagX | flagY | flagZ)
-        .watching(watch(LLEG2, false, -15, true, {}, 6)),
-      ikKickReturnStep(tau),
-    };
+        .watching(watch(LLEG2, false, -15, true, {}, 6)));
   }();
   return steps;
 }
