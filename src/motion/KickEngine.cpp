@@ -83,16 +83,24 @@ void commandLegs(KickContext &c, KickLegs legs, Command command)
   }
 }
 
+/// A row of states first..last of one kind, going on to next.
+KickRow makeRow(int first, int last, KickRowKind kind, int next)
+{
+  KickRow row;
+  row.first = first;
+  row.last = last;
+  row.kind = kind;
+  row.next = next;
+  return row;
+}
+
 }  // namespace
 
 // ---- rows and sequences -----------------------------------------------------------
 
 KickRow kickTarget(int state, Eigen::Vector3d const &left, Eigen::Vector3d const &right, double tolerance, int next)
 {
-  KickRow row;
-  row.first = row.last = state;
-  row.kind = KickRowKind::FootTarget;
-  row.next = next;
+  KickRow row = makeRow(state, state, KickRowKind::FootTarget, next);
   row.left = left;
   row.right = right;
   row.tolerance = tolerance;
@@ -108,39 +116,18 @@ KickRow kickFinal(int state, Eigen::Vector3d const &left, Eigen::Vector3d const 
 
 KickRow kickImpulse(int first, int last, int next, std::initializer_list<KickImpulse> impulses)
 {
-  KickRow row;
-  row.first = first;
-  row.last = last;
-  row.kind = KickRowKind::Impulse;
-  row.next = next;
+  KickRow row = makeRow(first, last, KickRowKind::Impulse, next);
   row.impulses = impulses;
   return row;
 }
 
-KickRow kickEnd(int state, int next)
-{
-  KickRow row;
-  row.first = row.last = state;
-  row.kind = KickRowKind::End;
-  row.next = next;
-  return row;
-}
+KickRow kickEnd(int state, int next) { return makeRow(state, state, KickRowKind::End, next); }
 
-KickRow kickPose(int state, int next)
-{
-  KickRow row;
-  row.first = row.last = state;
-  row.kind = KickRowKind::Pose;
-  row.next = next;
-  return row;
-}
+KickRow kickPose(int state, int next) { return makeRow(state, state, KickRowKind::Pose, next); }
 
 KickRow kickCustom(int state, KickAction action)
 {
-  KickRow row;
-  row.first = row.last = state;
-  row.kind = KickRowKind::Custom;
-  row.next = state;
+  KickRow row = makeRow(state, state, KickRowKind::Custom, state);
   row.action = action;
   return row;
 }

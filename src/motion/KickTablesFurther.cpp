@@ -124,6 +124,31 @@ KickWatch watch(int joint, bool atLeast, double threshold, bool degrees, std::ve
 
 KickRow custom(int state, KickAction action, KickDrive drive) { return kickCustom(state, action).withDrive(drive); }
 
+/// A sequence on sole targets from state 0, driven with this gain where a
+/// row names no other drive.
+KickSequence soleSequence(char const *name, double gain)
+{
+  KickSequence s;
+  s.name = name;
+  s.points = KickPoints::Sole;
+  s.firstState = 0;
+  s.drive = KickDrive::gain(gain);
+  return s;
+}
+
+/// A mode-driven sequence on ankle targets, compared strictly.
+KickSequence strictModeSequence(char const *name, int firstState, std::array<KickDrive, 4> const &modes)
+{
+  KickSequence s;
+  s.name = name;
+  s.points = KickPoints::Ankle;
+  s.compare = KickCompare::Strict;
+  s.firstState = firstState;
+  s.modeDriven = true;
+  s.modes = modes;
+  return s;
+}
+
 // ---- footPlacementTest ---------------------------------------------------------------
 
 /// The right foot's target y follows its force centre; both are printed.
@@ -138,11 +163,7 @@ bool followRightForceCentre(KickContext &c)
 
 KickSequence makeFootPlacementTest()
 {
-  KickSequence s;
-  s.name = "footPlacementTest";
-  s.points = KickPoints::Sole;
-  s.firstState = 0;
-  s.drive = KickDrive::gain(300);
+  KickSequence s = soleSequence("footPlacementTest", 300);
   s.rows = {
     kickTarget(0, V(-0.005, 0.055, -0.36), V(-0.005, -0.055, -0.36), 0.005, 1).withDrive(KickDrive::scaled(1)),
     kickTarget(1, V(-0.005, 0.11, -0.36), V(-0.005, -0.02, -0.36), 0.005, 2),
@@ -172,32 +193,32 @@ bool forwardKickMirrorLeftBehindBall(KickContext &c)
   return true;
 }
 
-/// The swing, until the kicking hip pitch reaches -70 degrees.
+/// The swing of the leg whose first joint is `kick` over the support leg
+/// whose first joint is `support`, until the kicking hip pitch reaches -70
+/// degrees.
+KickSteps forwardSwingSteps(int kick, int support)
+{
+  return {
+    kickStep(9)
+      .commanding({kickVelocity(kick + 2, -M), kickVelocity(kick + 3, -M), kickVelocity(kick + 4, M),
+                   kickVelocity(support + 2, M), kickVelocity(support + 3, M), kickVelocity(support + 4, -M)})
+      .watching(watch(support + 3, true, 0.5759586531581288, false, {kickVelocity(RLEG5, 0), kickVelocity(LLEG5, 0)}))
+      .watching(watch(support + 3, true, 0.6981317007977318, false,
+                      {kickVelocity(support + 2, 0), kickVelocity(support + 3, 0)}))
+      .watching(watch(kick + 2, false, -1.2217304763960306, false,
+                      {kickVelocity(kick, 0), kickVelocity(kick + 2, 0), kickVelocity(kick + 3, 0)}, 10)),
+  };
+}
+
 KickSteps const &forwardKickSteps()
 {
-  static KickSteps const steps = {
-    kickStep(9)
-      .commanding({kickVelocity(RLEG3, -M), kickVelocity(RLEG4, -M), kickVelocity(RLEG5, M), kickVelocity(LLEG3, M),
-                   kickVelocity(LLEG4, M), kickVelocity(LLEG5, -M)})
-      .watching(watch(LLEG4, true, 0.5759586531581288, false, {kickVelocity(RLEG5, 0), kickVelocity(LLEG5, 0)}))
-      .watching(watch(LLEG4, true, 0.6981317007977318, false, {kickVelocity(LLEG3, 0), kickVelocity(LLEG4, 0)}))
-      .watching(watch(RLEG3, false, -1.2217304763960306, false,
-                      {kickVelocity(RLEG1, 0), kickVelocity(RLEG3, 0), kickVelocity(RLEG4, 0)}, 10)),
-  };
+  static KickSteps const steps = forwardSwingSteps(RLEG1, LLEG1);
   return steps;
 }
 
 KickSteps const &forwardKickMirrorSteps()
 {
-  static KickSteps const steps = {
-    kickStep(9)
-      .commanding({kickVelocity(LLEG3, -M), kickVelocity(LLEG4, -M), kickVelocity(LLEG5, M), kickVelocity(RLEG3, M),
-                   kickVelocity(RLEG4, M), kickVelocity(RLEG5, -M)})
-      .watching(watch(RLEG4, true, 0.5759586531581288, false, {kickVelocity(RLEG5, 0), kickVelocity(LLEG5, 0)}))
-      .watching(watch(RLEG4, true, 0.6981317007977318, false, {kickVelocity(RLEG3, 0), kickVelocity(RLEG4, 0)}))
-      .watching(watch(LLEG3, false, -1.2217304763960306, false,
-                      {kickVelocity(LLEG1, 0), kickVelocity(LLEG3, 0), kickVelocity(LLEG4, 0)}, 10)),
-  };
+  static KickSteps const steps = forwardSwingSteps(LLEG1, RLEG1);
   return steps;
 }
 
@@ -206,11 +227,7 @@ void forwardKickMirrorStep(KickContext &c) { runKickStep(forwardKickMirrorSteps(
 
 KickSequence makeForwardKick()
 {
-  KickSequence s;
-  s.name = "forwardKick";
-  s.points = KickPoints::Sole;
-  s.firstState = 0;
-  s.drive = KickDrive::gain(250);
+  KickSequence s = soleSequence("forwardKick", 250);
   s.rows = {
     kickTarget(0, V(-0.005, 0, -0.35), V(-0.005, -0.14, -0.35), 0.01, 1)
       .withDrive(KickDrive::gain(140))
@@ -228,11 +245,7 @@ KickSequence makeForwardKick()
 
 KickSequence makeForwardKickMirror()
 {
-  KickSequence s;
-  s.name = "forwardKickMirror";
-  s.points = KickPoints::Sole;
-  s.firstState = 0;
-  s.drive = KickDrive::gain(250);
+  KickSequence s = soleSequence("forwardKickMirror", 250);
   s.rows = {
     kickTarget(0, V(-0.005, 0.14, -0.35), V(-0.005, 0, -0.35), 0.01, 1)
       .withDrive(KickDrive::gain(140))
@@ -250,16 +263,26 @@ KickSequence makeForwardKickMirror()
 
 // ---- stepKickA, stepKickB ----------------------------------------------------------------
 
+/// Stop the walk, bring both feet to the stance at this height (recording
+/// the start points), then the kick's own steps.
+KickSteps afterStance(double height, KickSteps const &own)
+{
+  KickSteps s = {
+    kickStep(-1).stoppingWalk(0),
+    kickStep(0)
+      .assigning(setFeet(V(-0.03499, 0.055, height), V(-0.03499, -0.055, height)))
+      .whenNear(allNear(0.001), 1)
+      .capturingStart(),
+  };
+  s.insert(s.end(), own.begin(), own.end());
+  return s;
+}
+
 KickSteps const &stepKickASteps()
 {
   static KickSteps const steps = [] {
     std::vector<KickBound> const window = outsideBallWindow(-0.08, 0.06);
-    return KickSteps{
-      kickStep(-1).stoppingWalk(0),
-      kickStep(0)
-        .assigning(setFeet(V(-0.03499, 0.055, -0.27), V(-0.03499, -0.055, -0.27)))
-        .whenNear(allNear(0.001), 1)
-        .capturingStart(),
+    return afterStance(-0.27, {
       kickStep(1).abortTo(9, window).assigning({set(Ly, 0)}).whenNear({near(Ly, 0.005)}, 2).thenAssigning({add(Rz, 0.03)}),
       kickStep(2).abortTo(7, window).whenNear({near(Rz, 0.005)}, 3).thenAssigning({addBall(Ry, -0.03)}),
       kickStep(3).abortTo(6, window).whenNear({near(Ry, 0.02)}, 4).thenAssigning({addBall(Rx, -0.02)}),
@@ -270,7 +293,7 @@ KickSteps const &stepKickASteps()
       kickStep(6).assigning({toStart(Ry)}).whenNear({near(Ry, 0.001)}, 7),
       kickStep(7).assigning({toStart(Rx), toStart(Rz)}).whenNear({near(Rx, 0.001), near(Rz, 0.001)}, 8),
       kickStep(8).assigning({toStart(Ly)}).whenNear({near(Ly, 0.001)}, 9),
-    };
+    });
   }();
   return steps;
 }
@@ -279,12 +302,7 @@ KickSteps const &stepKickBSteps()
 {
   static KickSteps const steps = [] {
     std::vector<KickBound> const window = outsideBallWindow(-0.06, 0.08);
-    return KickSteps{
-      kickStep(-1).stoppingWalk(0),
-      kickStep(0)
-        .assigning(setFeet(V(-0.03499, 0.055, -0.27), V(-0.03499, -0.055, -0.27)))
-        .whenNear(allNear(0.001), 1)
-        .capturingStart(),
+    return afterStance(-0.27, {
       kickStep(1)
         .abortTo(9, window, true)
         .assigning({set(Ry, 0)})
@@ -299,7 +317,7 @@ KickSteps const &stepKickBSteps()
       kickStep(6).assigning({toStart(Ly)}).whenNear({near(Ly, 0.001)}, 7),
       kickStep(7).assigning({toStart(Lx), toStart(Lz)}).whenNear({near(Lx, 0.001), near(Lz, 0.001)}, 8),
       kickStep(8).assigning({toStart(Ry)}).whenNear({near(Ry, 0.001)}, 9),
-    };
+    });
   }();
   return steps;
 }
@@ -349,16 +367,15 @@ bool strongKickTestALeftToBall(KickContext &c)
   return true;
 }
 
+void appendRows(KickSequence &s, std::vector<KickRow> const &rows)
+{
+  s.rows.insert(s.rows.end(), rows.begin(), rows.end());
+}
+
 KickSequence strongKickTestBase(char const *name, int firstState)
 {
-  KickSequence s;
-  s.name = name;
-  s.points = KickPoints::Ankle;
-  s.compare = KickCompare::Strict;
-  s.firstState = firstState;
-  s.modeDriven = true;
-  s.modes = {{KickDrive::none(), KickDrive::gain(100), KickDrive::gain(100), KickDrive::none()}};
-  return s;
+  return strictModeSequence(name, firstState,
+                            {{KickDrive::none(), KickDrive::gain(100), KickDrive::gain(100), KickDrive::none()}});
 }
 
 /// The velocity states 3-18 of strongKickTestA (shifted by strongKickTestC).
@@ -397,23 +414,15 @@ KickSequence makeStrongKickTestA()
     kickTarget(1, V(-0.005, 0.11, -0.3), V(-0.005, 0, -0.3), 0.005, 2).withMode(2),
     kickTarget(2, V(0.03, 0, -0.28), V(-0.05, 0, -0.32), 0.005, 3).withMode(2).withRule(strongKickTestALeftToBall),
   };
-  for (KickRow const &row : strongKickTestAVelocityRows())
-    s.rows.push_back(row);
+  appendRows(s, strongKickTestAVelocityRows());
   return s;
 }
 
-KickSequence makeStrongKickTestB()
+/// The left-foot velocity states 7-19 of strongKickTestB, which kickVariantB
+/// runs too.
+std::vector<KickRow> leftKickVelocityRows()
 {
-  KickSequence s = strongKickTestBase("strongKickTestB", 0);
-  s.rows = {
-    kickTarget(-1, V(-0.005, 0.055, -0.3), V(-0.005, -0.055, -0.3), 0.005, 0).withMode(2),
-    kickTarget(0, V(-0.035, 0.12, -0.3), V(-0.035, 0.005, -0.3), 0.005, 1).withMode(2),
-    kickTarget(1, V(0.035, 0.12, -0.285), V(-0.035, 0.005, -0.3), 0.005, 2).withMode(2),
-    kickTarget(2, V(0.035, 0.12, -0.3), V(-0.035, 0.005, -0.3), 0.005, 3).withMode(2),
-    kickTarget(3, V(0.035, 0.055, -0.3), V(-0.035, -0.055, -0.3), 0.005, 4).withMode(2),
-    kickTarget(4, V(-0.005, -0.005, -0.3), V(-0.075, -0.12, -0.3), 0.005, 5).withMode(2),
-    kickTarget(5, V(-0.005, -0.005, -0.3), V(-0.075, -0.12, -0.27), 0.005, 6).withMode(1),
-    kickTarget(6, V(-0.005, -0.005, -0.329), V(-0.075, -0.08, -0.2755), 0.005, 7).withMode(2),
+  return {
     kickImpulse(7, 7, 8, {{LLEG3, 350}, {LLEG4, 50}, {LLEG5, 350}}).scaledUnit(),
     kickImpulse(8, 13, 14, {{RLEG3, -200}, {RLEG4, 300}, {RLEG5, 300}, {LLEG3, 25}, {LLEG5, -40}})
       .scaledUnit()
@@ -430,11 +439,28 @@ KickSequence makeStrongKickTestB()
     kickImpulse(17, 19, 20,
                 {{LLEG3, 400}, {LLEG5, -400}, {LLEG4, 400}, {RLEG1, -400}, {RLEG3, -400}, {RLEG4, -400}, {RLEG5, -400}})
       .scaledUnit(),
+  };
+}
+
+KickSequence makeStrongKickTestB()
+{
+  KickSequence s = strongKickTestBase("strongKickTestB", 0);
+  s.rows = {
+    kickTarget(-1, V(-0.005, 0.055, -0.3), V(-0.005, -0.055, -0.3), 0.005, 0).withMode(2),
+    kickTarget(0, V(-0.035, 0.12, -0.3), V(-0.035, 0.005, -0.3), 0.005, 1).withMode(2),
+    kickTarget(1, V(0.035, 0.12, -0.285), V(-0.035, 0.005, -0.3), 0.005, 2).withMode(2),
+    kickTarget(2, V(0.035, 0.12, -0.3), V(-0.035, 0.005, -0.3), 0.005, 3).withMode(2),
+    kickTarget(3, V(0.035, 0.055, -0.3), V(-0.035, -0.055, -0.3), 0.005, 4).withMode(2),
+    kickTarget(4, V(-0.005, -0.005, -0.3), V(-0.075, -0.12, -0.3), 0.005, 5).withMode(2),
+    kickTarget(5, V(-0.005, -0.005, -0.3), V(-0.075, -0.12, -0.27), 0.005, 6).withMode(1),
+    kickTarget(6, V(-0.005, -0.005, -0.329), V(-0.075, -0.08, -0.2755), 0.005, 7).withMode(2),
+  };
+  appendRows(s, leftKickVelocityRows());
+  s.rows.push_back(
     kickImpulse(20, 22, 23,
                 {{LLEG3, -400}, {LLEG5, -400}, {LLEG4, -400}, {RLEG1, -400}, {RLEG3, 400}, {RLEG4, 400}, {RLEG5, 400}})
-      .scaledUnit(),
-    kickPose(23, -1),
-  };
+      .scaledUnit());
+  s.rows.push_back(kickPose(23, -1));
   return s;
 }
 
@@ -502,11 +528,7 @@ void kickSequenceTestStep(KickContext &c) { runKickStep(kickSequenceTestSteps(),
 
 KickSequence makeKickSequenceTest()
 {
-  KickSequence s;
-  s.name = "kickSequenceTest";
-  s.points = KickPoints::Sole;
-  s.firstState = 0;
-  s.drive = KickDrive::gain(200);
+  KickSequence s = soleSequence("kickSequenceTest", 200);
   s.beforeRestart = captureBallOnFirstCall;
   s.rows = {
     kickTarget(0, V(-0.005, 0.14, -0.35), V(-0.005, 0, -0.35), 0.015, 1).whenReached(captureBall),
@@ -523,22 +545,10 @@ KickSequence makeKickSequenceTest()
 
 void altKickFirstCall(KickContext &c) { takeMeasuredOnFirstCall(c, true); }
 
-KickSteps altKickCommonSteps()
-{
-  return {
-    kickStep(-1).stoppingWalk(0),
-    kickStep(0)
-      .assigning(setFeet(V(-0.03499, 0.055, -0.3), V(-0.03499, -0.055, -0.3)))
-      .whenNear(allNear(0.001), 1)
-      .capturingStart(),
-  };
-}
-
 KickSteps const &altKickASteps()
 {
   static KickSteps const steps = [] {
-    KickSteps s = altKickCommonSteps();
-    KickSteps const own = {
+    return afterStance(-0.3, {
       kickStep(1).assigning({set(Lx, -0.08), set(Ly, 0), set(Ry, -0.11)}).whenNear({near(Ly, 0.005)}, 2).thenAssigning({add(Rz, 0.05)}),
       kickStep(2).whenNear({near(Rz, 0.005)}, 3).thenAssigning({fromBall(Ry, -0.1)}),
       kickStep(3)
@@ -553,9 +563,7 @@ KickSteps const &altKickASteps()
       kickStep(6).assigning({toStart(Rx), toStart(Ry)}).whenNear({near(Rx, 0.001), near(Ry, 0.001)}, 7, true),
       kickStep(7).assigning({toStart(Rz)}).whenNear({near(Rz, 0.001)}, 8),
       kickStep(8).assigning({toStart(Ly), toStart(Lx)}).whenNear({near(Ly, 0.001), near(Lx, 0.001)}, 9, true),
-    };
-    s.insert(s.end(), own.begin(), own.end());
-    return s;
+    });
   }();
   return steps;
 }
@@ -563,8 +571,7 @@ KickSteps const &altKickASteps()
 KickSteps const &altKickBSteps()
 {
   static KickSteps const steps = [] {
-    KickSteps s = altKickCommonSteps();
-    KickSteps const own = {
+    return afterStance(-0.3, {
       kickStep(1).assigning({set(Rx, -0.08), set(Ry, 0), set(Ly, 0.11)}).whenNear({near(Ry, 0.005)}, 2).thenAssigning({add(Lz, 0.05)}),
       kickStep(2).whenNear({near(Lz, 0.005)}, 3).thenAssigning({fromBall(Ly, 0.1)}),
       kickStep(3)
@@ -579,9 +586,7 @@ KickSteps const &altKickBSteps()
       kickStep(6).assigning({toStart(Lx), toStart(Ly)}).whenNear({near(Lx, 0.001), near(Ly, 0.001)}, 7, true),
       kickStep(7).assigning({toStart(Lz)}).whenNear({near(Lz, 0.001)}, 8),
       kickStep(8).assigning({toStart(Ry), toStart(Rx)}).whenNear({near(Ry, 0.001), near(Rx, 0.001)}, 9, true),
-    };
-    s.insert(s.end(), own.begin(), own.end());
-    return s;
+    });
   }();
   return steps;
 }
@@ -601,12 +606,8 @@ KickSequence makeAltKick(char const *name, KickAction step)
 
 KickSequence makeKickVariantA()
 {
-  KickSequence s;
-  s.name = "kickVariantA";
-  s.points = KickPoints::Sole;
-  s.firstState = 0;
+  KickSequence s = soleSequence("kickVariantA", 200);
   s.restartClearsRotations = true;
-  s.drive = KickDrive::gain(200);
   s.rows = {
     kickTarget(0, V(-0.005, 0.11, -0.36), V(-0.005, 0, -0.37), 0.01, 1),
     kickTarget(1, V(-0.005, 0.11, -0.34), V(-0.005, 0, -0.37), 0.01, 2).rotate(LeftYaw, 0.5235987755982988),
@@ -638,13 +639,8 @@ void kickVariantBFirstCall(KickContext &c) { takeMeasuredOnFirstCall(c, false); 
 
 KickSequence makeKickVariantB()
 {
-  KickSequence s;
-  s.name = "kickVariantB";
-  s.points = KickPoints::Ankle;
-  s.compare = KickCompare::Strict;
-  s.firstState = 0;
-  s.modeDriven = true;
-  s.modes = {{KickDrive::none(), KickDrive::follow(), KickDrive::gain(250), KickDrive::none()}};
+  KickSequence s = strictModeSequence("kickVariantB", 0,
+                                      {{KickDrive::none(), KickDrive::follow(), KickDrive::gain(250), KickDrive::none()}});
   s.beforeRestart = kickVariantBFirstCall;
   // States 20 and 21 have no row: they hold with the drive of the mode in
   // force (none since state 8); nothing leads to the pose of state 22.
@@ -656,24 +652,9 @@ KickSequence makeKickVariantB()
     kickTarget(4, V(-0.005, -0.01, -0.3), V(-0.075, -0.12, -0.3), 0.005, 5).withMode(2),
     kickTarget(5, V(-0.005, -0.01, -0.3), V(-0.075, -0.12, -0.27), 0.005, 6).withMode(1),
     kickTarget(6, V(-0.005, -0.01, -0.329), V(-0.075, -0.08, -0.2755), 0.005, 7).withMode(2),
-    kickImpulse(7, 7, 8, {{LLEG3, 350}, {LLEG4, 50}, {LLEG5, 350}}).scaledUnit(),
-    kickImpulse(8, 13, 14, {{RLEG3, -200}, {RLEG4, 300}, {RLEG5, 300}, {LLEG3, 25}, {LLEG5, -40}})
-      .scaledUnit()
-      .withMode(0),
-    kickImpulse(14, 14, 15,
-                {{LLEG3, 400}, {LLEG5, -400}, {LLEG4, 400}, {RLEG1, -400}, {RLEG3, 400}, {RLEG4, 400}, {RLEG5, 0}})
-      .scaledUnit(),
-    kickImpulse(15, 15, 16,
-                {{LLEG3, -400}, {LLEG5, -400}, {LLEG4, 400}, {RLEG1, -400}, {RLEG3, 400}, {RLEG4, 400}, {RLEG5, 400}})
-      .scaledUnit(),
-    kickImpulse(16, 16, 17,
-                {{LLEG3, 400}, {LLEG5, -400}, {LLEG4, 400}, {RLEG1, -150}, {RLEG3, -400}, {RLEG4, -400}, {RLEG5, -400}})
-      .scaledUnit(),
-    kickImpulse(17, 19, 20,
-                {{LLEG3, 400}, {LLEG5, -400}, {LLEG4, 400}, {RLEG1, -400}, {RLEG3, -400}, {RLEG4, -400}, {RLEG5, -400}})
-      .scaledUnit(),
-    kickPose(22, 0),
   };
+  appendRows(s, leftKickVelocityRows());
+  s.rows.push_back(kickPose(22, 0));
   return s;
 }
 
@@ -696,11 +677,7 @@ void kneeKickStep(KickContext &c) { runKickStep(kneeKickSteps(), c); }
 
 KickSequence makeKneeKick()
 {
-  KickSequence s;
-  s.name = "kneeKick";
-  s.points = KickPoints::Sole;
-  s.firstState = 0;
-  s.drive = KickDrive::gain(100);
+  KickSequence s = soleSequence("kneeKick", 100);
   s.rows = {
     kickTarget(0, V(-0.005, 0.11, -0.31), V(-0.005, 0, -0.31), 0.01, 1),
     kickTarget(1, V(0.022, 0.11, -0.27), V(-0.005, 0, -0.31), 0.01, 2),
@@ -767,14 +744,9 @@ void kickSequencePrintTestStep(KickContext &c) { runKickStep(kickSequencePrintTe
 
 KickSequence makeKickSequencePrintTest()
 {
-  KickSequence s;
-  s.name = "kickSequencePrintTest";
-  s.points = KickPoints::Ankle;
-  s.compare = KickCompare::Strict;
-  s.firstState = 0;
-  s.modeDriven = true;
-  s.modes = {{KickDrive::none(), KickDrive::none(), KickDrive::customDrive(bothLegsGain400),
-              KickDrive::customDrive(rightLegGain300, KickLegs::Right)}};
+  KickSequence s = strictModeSequence("kickSequencePrintTest", 0,
+                                      {{KickDrive::none(), KickDrive::none(), KickDrive::customDrive(bothLegsGain400),
+                                        KickDrive::customDrive(rightLegGain300, KickLegs::Right)}});
   s.beforeRestart = kickSequencePrintTestBefore;
   // State 2 holds; nothing leads to the end of state 21.
   s.rows = {
@@ -852,6 +824,31 @@ void synchroniseLeftLeg(KickContext &c)
 
 constexpr int flagX = 1, flagY = 2, flagZ = 4;
 
+/// Both feet back to their start points; the joints within tau end the kick.
+KickStep ikKickReturnStep(double tau)
+{
+  return kickStep(6)
+    .withMode(2)
+    .assigning({toStart(Lx), toStart(Ly), toStart(Lz), toStart(Rx), toStart(Ry), toStart(Rz)})
+    .whenJointsNear(tau, 7);
+}
+
+/// The IK kicks' steps around the ones that differ: the side step (1), the
+/// approach's aborts (3, 4) and the swing (5).
+KickSteps ikKickSteps(double tau, KickStep const &sideStep, std::vector<KickBound> const &abort3,
+                      std::vector<KickBound> const &abort4, KickStep const &swing)
+{
+  return {
+    kickStep(-2).withMode(0).stoppingWalk(-1),
+    sideStep,
+    kickStep(2).withMode(2).onSide(1).whenJointsNear(tau, 3).settingFlags(1, flagX | flagY),
+    kickStep(3).withMode(2).onSide(1).abortTo(88, abort3).whenJointsNear(tau, 4),
+    kickStep(4).withMode(2).onSide(1).abortTo(88, abort4).whenJointsNear(tau, 5),
+    swing,
+    ikKickReturnStep(tau),
+  };
+}
+
 KickSteps const &ikKickASteps()
 {
   static KickSteps const steps = [] {
@@ -859,23 +856,16 @@ KickSteps const &ikKickASteps()
                                           ballAtMost(0, 0),        targetAtLeast(Rx, 0.28), targetAtMost(Rx, 0),
                                           ballAtMost(0, 0)};
     double const tau = 1.0;
-    return KickSteps{
-      kickStep(-2).withMode(0).stoppingWalk(-1),
+    return ikKickSteps(
+      tau,
       kickStep(1).withMode(2).onSide(1).assigning({set(Ry, -0.125), set(Ly, -0.01)}).whenJointsNear(tau, 2).settingFlags(1, flagZ),
-      kickStep(2).withMode(2).onSide(1).whenJointsNear(tau, 3).settingFlags(1, flagX | flagY),
-      kickStep(3).withMode(2).onSide(1).abortTo(88, abort).whenJointsNear(tau, 4),
-      kickStep(4).withMode(2).onSide(1).abortTo(88, abort).whenJointsNear(tau, 5),
+      abort, abort,
       kickStep(5)
         .withMode(3)
         .onSide(2)
         .whenJointsNear(tau)
         .settingFlags(2, flagX | flagY | flagZ)
-        .watching(watch(RLEG2, true, 15, true, {}, 6)),
-      kickStep(6)
-        .withMode(2)
-        .assigning({toStart(Lx), toStart(Ly), toStart(Lz), toStart(Rx), toStart(Ry), toStart(Rz)})
-        .whenJointsNear(tau, 7),
-    };
+        .watching(watch(RLEG2, true, 15, true, {}, 6)));
   }();
   return steps;
 }
@@ -888,24 +878,17 @@ KickSteps const &ikKickBSteps()
     std::vector<KickBound> withClock = targetAndBall;
     withClock.insert(withClock.begin(), clockAbove(7.0));
     double const tau = 0.017453292519943295;
-    return KickSteps{
-      kickStep(-2).withMode(0).stoppingWalk(-1),
+    return ikKickSteps(
+      tau,
       kickStep(1).withMode(2).onSide(1).assigning({set(Ry, -0.01), set(Ly, 0.125)}).whenJointsNear(tau, 2).settingFlags(1, flagZ),
-      kickStep(2).withMode(2).onSide(1).whenJointsNear(tau, 3).settingFlags(1, flagX | flagY),
-      kickStep(3).withMode(2).onSide(1).abortTo(88, targetAndBall).whenJointsNear(tau, 4),
-      kickStep(4).withMode(2).onSide(1).abortTo(88, withClock).whenJointsNear(tau, 5),
+      targetAndBall, withClock,
       kickStep(5)
         .withMode(3)
         .onSide(2)
         .abortTo(88, {clockAbove(7.0)})
         .whenJointsNear(tau)
         .settingFlags(2, flagX | flagY | flagZ)
-        .watching(watch(LLEG2, false, -15, true, {}, 6)),
-      kickStep(6)
-        .withMode(2)
-        .assigning({toStart(Lx), toStart(Ly), toStart(Lz), toStart(Rx), toStart(Ry), toStart(Rz)})
-        .whenJointsNear(tau, 7),
-    };
+        .watching(watch(LLEG2, false, -15, true, {}, 6)));
   }();
   return steps;
 }

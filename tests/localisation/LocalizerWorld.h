@@ -169,13 +169,7 @@ public:
   /// Takes in one message as the main loop does, up to the body model.
   void perceive(std::string const &text)
   {
-    std::string error;
-    rf<Predicate> root = testsupport::parseMessage(text, &error);
-    if (!root)
-      throw std::invalid_argument("message did not parse: " + error);
-    Singleton<Cochlea>::getInstance().update(root);
-    Singleton<Clock>::getInstance().update();
-    Singleton<WorldModel>::getInstance().update();
+    testsupport::perceiveUpToWorldModel(text);
     Singleton<AgentModel>::getInstance().update();
   }
 

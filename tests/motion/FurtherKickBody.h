@@ -225,4 +225,13 @@ protected:
   }
 };
 
+/// The numbers first..last, the state lists the runs are checked against.
+inline std::vector<int> range(int first, int last)
+{
+  std::vector<int> v;
+  for (int i = first; i <= last; ++i)
+    v.push_back(i);
+  return v;
+}
+
 }  // namespace furtherkick

@@ -27,14 +27,6 @@ std::vector<std::string> lines(std::string const &text)
   return out;
 }
 
-std::vector<int> range(int first, int last)
-{
-  std::vector<int> v;
-  for (int i = first; i <= last; ++i)
-    v.push_back(i);
-  return v;
-}
-
 }  // namespace
 
 // ---- footPlacementTest ----------------------------------------------------------------

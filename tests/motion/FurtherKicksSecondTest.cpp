@@ -11,18 +11,6 @@
 using namespace furtherkick;
 namespace T = KickTablesFurther;
 
-namespace {
-
-std::vector<int> range(int first, int last)
-{
-  std::vector<int> v;
-  for (int i = first; i <= last; ++i)
-    v.push_back(i);
-  return v;
-}
-
-}  // namespace
-
 // ---- kickSequenceTest -------------------------------------------------------------------
 
 TEST_F(FurtherKickTest, KickSequenceTestAimsAtTheCapturedBall)

@@ -2,9 +2,7 @@
 // table with its own memory, and the commands reach this cycle's joint
 // commands through the agent's control laws.
 
-#include "agent/AgentControlFixture.h"
-
-#include "motion/Motion.h"
+#include "MotionAgentTest.h"
 
 #include <gtest/gtest.h>
 
@@ -14,24 +12,14 @@ namespace {
 
 using dovu::Types;
 
-class MotionKickFurtherTest : public PlayerBodyTest
+class MotionKickFurtherTest : public MotionAgentTest
 {
 protected:
-  void SetUp() override
-  {
-    PlayerBodyTest::SetUp();
-    testing::internal::CaptureStdout();
-    agent = std::make_unique<Motion>("KRASP", "", "localhost", 3100, 5);
-    testing::internal::GetCapturedStdout();
-  }
-
   void TearDown() override
   {
     std::cout.precision(6);
-    PlayerBodyTest::TearDown();
+    MotionAgentTest::TearDown();
   }
-
-  std::unique_ptr<Motion> agent;
 };
 
 using Method = bool (Motion::*)();

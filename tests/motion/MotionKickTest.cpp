@@ -1,9 +1,7 @@
 // The kick sequences on the agent itself: the table's commands reach this
 // cycle's joint commands through the agent's control laws and limits.
 
-#include "agent/AgentControlFixture.h"
-
-#include "motion/Motion.h"
+#include "MotionAgentTest.h"
 
 #include <gtest/gtest.h>
 
@@ -15,17 +13,9 @@ using dovu::Types;
 
 constexpr double limit = 6.139544709740452;
 
-class MotionKickTest : public PlayerBodyTest
+class MotionKickTest : public MotionAgentTest
 {
 protected:
-  void SetUp() override
-  {
-    PlayerBodyTest::SetUp();
-    testing::internal::CaptureStdout();
-    agent = std::make_unique<Motion>("KRASP", "", "localhost", 3100, 5);
-    testing::internal::GetCapturedStdout();
-  }
-
   /// Puts a sequence's memory in a state, with its previous call one cycle ago.
   void inState(KickMemory &memory, int state, int mode = 0)
   {
@@ -33,8 +23,6 @@ protected:
     memory.mode = mode;
     memory.lastTime = agent->getTime();
   }
-
-  std::unique_ptr<Motion> agent;
 };
 
 TEST_F(MotionKickTest, ImpulsesOf400DegreesPerSecondAreSentAtTheJointLimit)

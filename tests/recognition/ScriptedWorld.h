@@ -345,17 +345,7 @@ public:
   }
 
   /// Takes in any server message text up to the world model.
-  void perceive(std::string const &text)
-  {
-    using namespace dovu;
-    std::string error;
-    rf<Predicate> root = testsupport::parseMessage(text, &error);
-    if (!root)
-      throw std::invalid_argument("message did not parse: " + error);
-    Singleton<Cochlea>::getInstance().update(root);
-    Singleton<Clock>::getInstance().update();
-    Singleton<WorldModel>::getInstance().update();
-  }
+  void perceive(std::string const &text) { testsupport::perceiveUpToWorldModel(text); }
 
   /// Sets a joint's measured angle (rad) given in the player layers' sign.
   void setJointAngle(int joint, double angle)

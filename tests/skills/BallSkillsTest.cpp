@@ -357,26 +357,35 @@ TEST_F(BallScene, KickApproachRestTestReadsTheCommandsShapedThisCycle)
 
 // ---- alignAndKick ----------------------------------------------------------------
 
+/// A ball (agent's axes) and a target bearing, and the state a kick skill's
+/// first call from a fresh approach answers.
+struct WindowRow
+{
+  double bx, by, targetBearingDeg;
+  int state;
+};
+
+void expectWindow(BallScene &s, std::vector<WindowRow> const &rows, int &skillState,
+                  int (KRASPAction::*skill)(V3 const &))
+{
+  for (WindowRow const &r : rows)
+  {
+    SCOPED_TRACE(testing::Message() << "ball (" << r.bx << ", " << r.by << "), target " << r.targetBearingDeg);
+    skillState = 0;
+    s.setPose(0, 0, 0);
+    s.ballExactlyAhead(r.bx, r.by);
+    s.cycle();
+    EXPECT_EQ(r.state, (s.agent.*skill)(s.targetAt(r.targetBearingDeg * degree)));
+  }
+}
+
 TEST_F(BallScene, AlignAndKickApproachWindowIsLongerForABallOnTheRight)
 {
-  struct Row
-  {
-    double bx, by, targetBearingDeg;
-    int state;
-  };
-  Row const rows[] = {{0.19, -0.03, 0, 1}, {0.19, 0.03, 0, 0},  {0.17, 0.03, 0, 1},  {0.011, 0.03, 0, 1},
+  std::vector<WindowRow> const rows = {{0.19, -0.03, 0, 1}, {0.19, 0.03, 0, 0},  {0.17, 0.03, 0, 1},  {0.011, 0.03, 0, 1},
                       {0.009, 0.03, 0, 0}, {0.1, 0.064, 0, 1},  {0.1, 0.066, 0, 0},  {0.1, -0.066, 0, 0},
                       {0.1, 0, 0, 0},      {0.1, 0.03, 9, 1},   {0.1, 0.03, 11, 0},  {0.1, -0.03, -11, 0},
                       {0.201, -0.03, 0, 0}};
-  for (Row const &r : rows)
-  {
-    SCOPED_TRACE(testing::Message() << "ball (" << r.bx << ", " << r.by << "), target " << r.targetBearingDeg);
-    agent.ballSkills.alignAndKick.state = 0;
-    setPose(0, 0, 0);
-    ballExactlyAhead(r.bx, r.by);
-    cycle();
-    EXPECT_EQ(r.state, agent.alignAndKick(targetAt(r.targetBearingDeg * degree)));
-  }
+  expectWindow(*this, rows, agent.ballSkills.alignAndKick.state, &KRASPAction::alignAndKick);
 }
 
 TEST_F(BallScene, AlignAndKickSettleStateLeavesWhenTheBallMovesAway)
@@ -454,23 +463,10 @@ TEST_F(BallScene, AlignAndKickKicksWithTheFootOnTheBallsSide)
 
 TEST_F(BallScene, AlignAndStrongKickWindowExcludesTheForwardLine)
 {
-  struct Row
-  {
-    double bx, by, targetBearingDeg;
-    int state;
-  };
-  Row const rows[] = {{0.18, 0.01, 0, 2},  {0.18, -0.01, 0, 2}, {0.18, 0, 0, 0},    {0.156, 0.07, 0, 2},
+  std::vector<WindowRow> const rows = {{0.18, 0.01, 0, 2},  {0.18, -0.01, 0, 2}, {0.18, 0, 0, 0},    {0.156, 0.07, 0, 2},
                       {0.154, 0.01, 0, 0}, {0.206, 0.01, 0, 0}, {0.18, 0.076, 0, 0}, {0.18, -0.076, 0, 0},
                       {0.18, 0.01, 11, 0}, {0.18, 0.01, -9, 2}};
-  for (Row const &r : rows)
-  {
-    SCOPED_TRACE(testing::Message() << "ball (" << r.bx << ", " << r.by << "), target " << r.targetBearingDeg);
-    agent.ballSkills.alignAndStrongKick.state = 0;
-    setPose(0, 0, 0);
-    ballExactlyAhead(r.bx, r.by);
-    cycle();
-    EXPECT_EQ(r.state, agent.alignAndStrongKick(targetAt(r.targetBearingDeg * degree)));
-  }
+  expectWindow(*this, rows, agent.ballSkills.alignAndStrongKick.state, &KRASPAction::alignAndStrongKick);
 }
 
 TEST_F(BallScene, AlignAndStrongKickWithTheBallOnTheForwardLineNeverLeavesTheApproach)
@@ -510,6 +506,22 @@ TEST_F(BallScene, AlignAndStrongKickChoosesTheFootAnewInEveryKickCycle)
 
 // ---- restart after a pause -------------------------------------------------------
 
+// The scenes and calls the restart and lost-estimate cases share.
+void seeBall(BallScene &s, double x, double y) { s.world.localizer().see(Types::BALL, V3(x, y, ballZ)); }
+/// Facing +y with the ball ahead: the kick approach turns to a target 10 degrees left.
+void sidewaysBall(BallScene &s)
+{
+  s.world.localizer().setPose(0, 0, pi / 2);
+  seeBall(s, 0.03, 0.15);
+}
+int kickApproachTurning(Role &a) { return a.kickApproach(V3(10 * std::cos(10 * degree), 10 * std::sin(10 * degree), 0)); }
+int alignAndKickAhead(Role &a) { return a.alignAndKick(V3(10, 0, 0)); }
+int alignAndStrongKickAhead(Role &a) { return a.alignAndStrongKick(V3(10, 0, 0)); }
+int dribbleMode(Role &a) { return a.ballSkills.dribbleMode; }
+int alignAndKickState(Role &a) { return a.ballSkills.alignAndKick.state; }
+int alignAndStrongKickState(Role &a) { return a.ballSkills.alignAndStrongKick.state; }
+int kickApproachState(Role &a) { return a.ballSkills.kickApproach.state; }
+
 struct RestartCase
 {
   char const *name;
@@ -547,27 +559,25 @@ INSTANTIATE_TEST_SUITE_P(
   ::testing::Values(
     RestartCase{"kickApproach",
                 [](BallScene &s, Role &a) {
-                  s.world.localizer().setPose(0, 0, pi / 2);
-                  s.world.localizer().see(Types::BALL, V3(0.03, 0.15, ballZ));
+                  sidewaysBall(s);
                   s.cycle();
-                  return a.kickApproach(V3(10 * std::cos(10 * degree), 10 * std::sin(10 * degree), 0));
+                  return kickApproachTurning(a);
                 },
-                [](Role &a) { return a.kickApproach(V3(10 * std::cos(10 * degree), 10 * std::sin(10 * degree), 0)); },
-                7, 1},
+                kickApproachTurning, 7, 1},
     RestartCase{"alignAndKick",
                 [](BallScene &s, Role &a) {
-                  s.world.localizer().see(Types::BALL, V3(0.15, 0.03, ballZ));
+                  seeBall(s, 0.15, 0.03);
                   s.cycle();
-                  return a.alignAndKick(V3(10, 0, 0));
+                  return alignAndKickAhead(a);
                 },
-                [](Role &a) { return a.alignAndKick(V3(10, 0, 0)); }, 3, 1},
+                alignAndKickAhead, 3, 1},
     RestartCase{"alignAndStrongKick",
                 [](BallScene &s, Role &a) {
-                  s.world.localizer().see(Types::BALL, V3(0.18, 0.02, ballZ));
+                  seeBall(s, 0.18, 0.02);
                   s.cycle();
-                  return a.alignAndStrongKick(V3(10, 0, 0));
+                  return alignAndStrongKickAhead(a);
                 },
-                [](Role &a) { return a.alignAndStrongKick(V3(10, 0, 0)); }, 3, 2}),
+                alignAndStrongKickAhead, 3, 2}),
   [](::testing::TestParamInfo<RestartCase> const &info) { return std::string(info.param.name); });
 
 // ---- estimates that are not numbers ----------------------------------------------
@@ -619,72 +629,48 @@ TEST_P(LostBallSkillEstimate, HoldsTheTransitionAndGivesTheWalkAZeroRequest)
   EXPECT_EQ(0, agent.walkCommand[6]);
 }
 
+/// The align-and-kick skill one cycle into its settle state.
+void alignAndKickSettling(BallScene &s, Role &a)
+{
+  seeBall(s, 0.15, 0.03);
+  s.cycle();
+  alignAndKickAhead(a);
+}
+
+/// The kick approach one cycle into its turn.
+void kickApproachTurned(BallScene &s, Role &a)
+{
+  sidewaysBall(s);
+  s.cycle();
+  kickApproachTurning(a);
+}
+
+int dribble(Role &a) { return a.dribble(); }
+int attackBall(Role &a) { return a.attackBall(); }
+
 LostCase const lostCases[] = {
-  {"DribbleApproachBall", Lost::Ball,
-   [](BallScene &s, Role &) { s.world.localizer().see(Types::BALL, V3(0.5, 0.02, ballZ)); },
-   [](Role &a) { return a.dribble(); }, [](Role &a) { return a.ballSkills.dribbleMode; }},
+  {"DribbleApproachBall", Lost::Ball, [](BallScene &s, Role &) { seeBall(s, 0.5, 0.02); }, dribble, dribbleMode},
   {"DribblePushBall", Lost::Ball,
    [](BallScene &s, Role &a) {
-     s.world.localizer().see(Types::BALL, V3(0.5, 0.2, ballZ));
+     seeBall(s, 0.5, 0.2);
      a.ballSkills.dribbleMode = 1;
    },
-   [](Role &a) { return a.dribble(); }, [](Role &a) { return a.ballSkills.dribbleMode; }},
-  {"DribblePose", Lost::Pose,
-   [](BallScene &s, Role &) { s.world.localizer().see(Types::BALL, V3(0.5, 0.02, ballZ)); },
-   [](Role &a) { return a.dribble(); }, [](Role &a) { return a.ballSkills.dribbleMode; }},
-  {"AttackBallBall", Lost::Ball, [](BallScene &, Role &) {}, [](Role &a) { return a.attackBall(); },
-   [](Role &a) { return a.ballSkills.dribbleMode; }},
-  {"AttackBallPose", Lost::Pose, [](BallScene &, Role &) {}, [](Role &a) { return a.attackBall(); },
-   [](Role &a) { return a.ballSkills.dribbleMode; }},
-  {"AlignAndKickApproachBall", Lost::Ball,
-   [](BallScene &s, Role &) { s.world.localizer().see(Types::BALL, V3(0.15, 0.03, ballZ)); },
-   [](Role &a) { return a.alignAndKick(V3(10, 0, 0)); }, [](Role &a) { return a.ballSkills.alignAndKick.state; }},
-  {"AlignAndKickSettleBall", Lost::Ball,
-   [](BallScene &s, Role &a) {
-     s.world.localizer().see(Types::BALL, V3(0.15, 0.03, ballZ));
-     s.cycle();
-     a.alignAndKick(V3(10, 0, 0));
-   },
-   [](Role &a) { return a.alignAndKick(V3(10, 0, 0)); }, [](Role &a) { return a.ballSkills.alignAndKick.state; }},
-  {"AlignAndKickSettlePose", Lost::Pose,
-   [](BallScene &s, Role &a) {
-     s.world.localizer().see(Types::BALL, V3(0.15, 0.03, ballZ));
-     s.cycle();
-     a.alignAndKick(V3(10, 0, 0));
-   },
-   [](Role &a) { return a.alignAndKick(V3(10, 0, 0)); }, [](Role &a) { return a.ballSkills.alignAndKick.state; }},
-  {"StrongKickApproachBall", Lost::Ball,
-   [](BallScene &s, Role &) { s.world.localizer().see(Types::BALL, V3(0.18, 0.02, ballZ)); },
-   [](Role &a) { return a.alignAndStrongKick(V3(10, 0, 0)); },
-   [](Role &a) { return a.ballSkills.alignAndStrongKick.state; }},
-  {"StrongKickApproachPose", Lost::Pose,
-   [](BallScene &s, Role &) { s.world.localizer().see(Types::BALL, V3(0.18, 0.02, ballZ)); },
-   [](Role &a) { return a.alignAndStrongKick(V3(10, 0, 0)); },
-   [](Role &a) { return a.ballSkills.alignAndStrongKick.state; }},
-  {"KickApproachApproachBall", Lost::Ball,
-   [](BallScene &s, Role &) {
-     s.world.localizer().setPose(0, 0, pi / 2);
-     s.world.localizer().see(Types::BALL, V3(0.03, 0.15, ballZ));
-   },
-   [](Role &a) { return a.kickApproach(V3(10, 2, 0)); }, [](Role &a) { return a.ballSkills.kickApproach.state; }},
-  {"KickApproachTurnBall", Lost::Ball,
-   [](BallScene &s, Role &a) {
-     s.world.localizer().setPose(0, 0, pi / 2);
-     s.world.localizer().see(Types::BALL, V3(0.03, 0.15, ballZ));
-     s.cycle();
-     a.kickApproach(V3(10 * std::cos(10 * degree), 10 * std::sin(10 * degree), 0));
-   },
-   [](Role &a) { return a.kickApproach(V3(10 * std::cos(10 * degree), 10 * std::sin(10 * degree), 0)); },
-   [](Role &a) { return a.ballSkills.kickApproach.state; }},
-  {"KickApproachTurnPose", Lost::Pose,
-   [](BallScene &s, Role &a) {
-     s.world.localizer().setPose(0, 0, pi / 2);
-     s.world.localizer().see(Types::BALL, V3(0.03, 0.15, ballZ));
-     s.cycle();
-     a.kickApproach(V3(10 * std::cos(10 * degree), 10 * std::sin(10 * degree), 0));
-   },
-   [](Role &a) { return a.kickApproach(V3(10 * std::cos(10 * degree), 10 * std::sin(10 * degree), 0)); },
-   [](Role &a) { return a.ballSkills.kickApproach.state; }},
+   dribble, dribbleMode},
+  {"DribblePose", Lost::Pose, [](BallScene &s, Role &) { seeBall(s, 0.5, 0.02); }, dribble, dribbleMode},
+  {"AttackBallBall", Lost::Ball, [](BallScene &, Role &) {}, attackBall, dribbleMode},
+  {"AttackBallPose", Lost::Pose, [](BallScene &, Role &) {}, attackBall, dribbleMode},
+  {"AlignAndKickApproachBall", Lost::Ball, [](BallScene &s, Role &) { seeBall(s, 0.15, 0.03); }, alignAndKickAhead,
+   alignAndKickState},
+  {"AlignAndKickSettleBall", Lost::Ball, alignAndKickSettling, alignAndKickAhead, alignAndKickState},
+  {"AlignAndKickSettlePose", Lost::Pose, alignAndKickSettling, alignAndKickAhead, alignAndKickState},
+  {"StrongKickApproachBall", Lost::Ball, [](BallScene &s, Role &) { seeBall(s, 0.18, 0.02); }, alignAndStrongKickAhead,
+   alignAndStrongKickState},
+  {"StrongKickApproachPose", Lost::Pose, [](BallScene &s, Role &) { seeBall(s, 0.18, 0.02); }, alignAndStrongKickAhead,
+   alignAndStrongKickState},
+  {"KickApproachApproachBall", Lost::Ball, [](BallScene &s, Role &) { sidewaysBall(s); },
+   [](Role &a) { return a.kickApproach(V3(10, 2, 0)); }, kickApproachState},
+  {"KickApproachTurnBall", Lost::Ball, kickApproachTurned, kickApproachTurning, kickApproachState},
+  {"KickApproachTurnPose", Lost::Pose, kickApproachTurned, kickApproachTurning, kickApproachState},
 };
 
 INSTANTIATE_TEST_SUITE_P(Skills, LostBallSkillEstimate, ::testing::ValuesIn(lostCases),

@@ -1,9 +1,14 @@
 #include "support/MessageText.h"
 
+#include "model/WorldModel.h"
 #include "parser/PortableParser.h"
+#include "perception/Cochlea.h"
+#include "runtime/Clock.h"
 #include "runtime/DovuException.h"
+#include "runtime/Singleton.h"
 
 #include <memory>
+#include <stdexcept>
 
 namespace testsupport {
 
@@ -27,6 +32,18 @@ dovu::rf<dovu::Predicate> parseMessage(std::string const &text, std::string *err
       *error = e->what();
   }
   return dovu::rf<dovu::Predicate>();
+}
+
+void perceiveUpToWorldModel(std::string const &text)
+{
+  using namespace dovu;
+  std::string error;
+  rf<Predicate> root = parseMessage(text, &error);
+  if (!root)
+    throw std::invalid_argument("message did not parse: " + error);
+  Singleton<Cochlea>::getInstance().update(root);
+  Singleton<Clock>::getInstance().update();
+  Singleton<WorldModel>::getInstance().update();
 }
 
 } // namespace testsupport

@@ -12,4 +12,9 @@ namespace testsupport {
 /// a message. Parsing stops at the character that completes the message.
 dovu::rf<dovu::Predicate> parseMessage(std::string const &text, std::string *error = nullptr);
 
+/// Takes in a message as the main loop does, up to the world model: the
+/// Cochlea, the clock, then the world model (the installed singletons).
+/// Throws std::invalid_argument when the text does not parse.
+void perceiveUpToWorldModel(std::string const &text);
+
 } // namespace testsupport
