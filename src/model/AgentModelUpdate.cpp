@@ -13,7 +13,6 @@ namespace dovu {
 namespace {
 
 const double cycleTime = 0.02;
-const double degreesToRadians = M_PI / 180.0;
 
 // A perception that is not finite leaves the stored value as it was, so one
 // bad reading cannot turn the posture into NaN.
