@@ -3,6 +3,7 @@
 // number may reach the store or the world model.
 
 #include "model/WorldModel.h"
+#include "FuzzMessage.h"
 #include "parser/PortableParser.h"
 #include "perception/Cochlea.h"
 #include "runtime/Conf.h"
@@ -77,23 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size)
   static bool const ready = initialise();
   (void)ready;
 
-  PortableParser parser;
-  parser.reset();
-  rf<Predicate> root;
-  try
-  {
-    bool done = false;
-    for (size_t i = 0; i < size && !done; ++i)
-      done = parser.feed(static_cast<char>(data[i]));
-    if (!done)
-      parser.feed('\n');
-  }
-  catch (DovuException *e)
-  {
-    delete e;
-  }
-  // Like the receiver: whatever the parser's stack holds is read.
-  root = parser.getTop();
+  rf<Predicate> root = parseLikeReceiver(reinterpret_cast<char const *>(data), size);
 
   Cochlea &cochlea = Singleton<Cochlea>::getInstance();
   cochlea.update(root);

@@ -9,6 +9,7 @@
 // must be exactly 20 characters and read back as written.
 
 #include "model/WorldModel.h"
+#include "FuzzMessage.h"
 #include "parser/PortableParser.h"
 #include "perception/Cochlea.h"
 #include "recognition/Recognition.h"
@@ -167,22 +168,9 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size)
   std::string message;
   for (std::string const &t : texts)
     message += "(hear 1.5 -20 " + t + ")";
-  PortableParser parser;
-  parser.reset();
-  try
-  {
-    bool done = false;
-    for (size_t i = 0; i < message.size() && !done; ++i)
-      done = parser.feed(message[i]);
-    if (!done)
-      parser.feed('\n');
-  }
-  catch (DovuException *e)
-  {
-    delete e;
-  }
+  dovu::rf<dovu::Predicate> const root = parseLikeReceiver(message.data(), message.size());
   Cochlea &cochlea = Singleton<Cochlea>::getInstance();
-  cochlea.update(parser.getTop());
+  cochlea.update(root);
   cochlea.setInfo(Cochlea::iGameTime, Eigen::Vector4d(gameTime, 0, 0, 0), 1.0);
   Singleton<WorldModel>::getInstance().updateGameState();
   r.hearTeamMessages();

@@ -11,6 +11,7 @@
 #include "model/AgentModel.h"
 #include "model/Cerebellum.h"
 #include "model/WorldModel.h"
+#include "FuzzMessage.h"
 #include "parser/PortableParser.h"
 #include "perception/Cochlea.h"
 #include "runtime/Conf.h"
@@ -73,21 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size)
 {
   static KraspAgent *const agent = makeAgent();
 
-  PortableParser parser;
-  parser.reset();
-  try
-  {
-    bool done = false;
-    for (size_t i = 0; i < size && !done; ++i)
-      done = parser.feed(static_cast<char>(data[i]));
-    if (!done)
-      parser.feed('\n');
-  }
-  catch (DovuException *e)
-  {
-    delete e;
-  }
-  rf<Predicate> root = parser.getTop();
+  rf<Predicate> root = parseLikeReceiver(reinterpret_cast<char const *>(data), size);
 
   // The loop's pass: the updates, then think, whose failures the loop
   // reports and survives.
