@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -57,6 +58,22 @@ std::string inPlay(std::string message)
     return message;
   std::size_t end = message.find(')', at);
   return message.replace(at + key.size(), end - at - key.size(), "PlayOn");
+}
+
+/// The message with its clock time replaced by `now`. The replay picks
+/// messages (those with vision, or all of them over and over), so their own
+/// times jump; a clock that moves one server cycle per pass is what a
+/// player sees in play, and the clock then has no missed cycles to report.
+std::string at(std::string message, double now)
+{
+  std::string const key = "(now ";
+  std::size_t const start = message.find(key);
+  if (start == std::string::npos)
+    return message;
+  std::size_t const end = message.find(')', start);
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", now);
+  return message.replace(start + key.size(), end - start - key.size(), text);
 }
 
 std::string frame(std::string const &payload)
@@ -164,11 +181,11 @@ double median(std::vector<double> values)
 
 void runPasses(benchmark::State &state, bool visionOnly, bool play = false, int unum = 1)
 {
-  std::vector<std::string> framed;
+  std::vector<std::string> messages;
   for (auto const &m : loadMessages())
     if (!visionOnly || m.find("(See ") != std::string::npos)
-      framed.push_back(frame(play ? inPlay(m) : m));
-  if (framed.empty())
+      messages.push_back(play ? inPlay(m) : m);
+  if (messages.empty())
   {
     state.SkipWithError("no recorded messages");
     return;
@@ -179,10 +196,13 @@ void runPasses(benchmark::State &state, bool visionOnly, bool play = false, int 
   std::vector<double> total;
   std::vector<double> perStage[Player::STAGES];
   std::size_t next = 0;
+  // The player's clock starts at 0; one server cycle per pass.
+  double now = 0.0;
   for (auto _ : state)
   {
     double stages[Player::STAGES];
-    player.pass(framed[next], stages);
+    now += 0.02;
+    player.pass(frame(at(messages[next], now)), stages);
     double sum = 0;
     for (int i = 0; i < Player::STAGES; ++i)
     {
@@ -190,7 +210,7 @@ void runPasses(benchmark::State &state, bool visionOnly, bool play = false, int 
       sum += stages[i];
     }
     total.push_back(sum);
-    next = (next + 1) % framed.size();
+    next = (next + 1) % messages.size();
   }
   state.counters["median_us"] = median(total);
   for (int i = 0; i < Player::STAGES; ++i)

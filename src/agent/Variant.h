@@ -47,10 +47,6 @@ struct Variant
   static constexpr double walkStepHeight = 0.05;
   /// Sideways offset from an obstacle in goToPose's detours, m.
   static constexpr double poseDetourWidth = 0.8;
-  /// goToPose turns toward the target point beyond this distance, m.
-  static constexpr double poseTurnToPointDistance = 0.19;
-  /// goToPose turns back to the pose's facing within this distance, m.
-  static constexpr double poseTurnToFacingDistance = 0.09;
   /// goAroundBall bends only a target farther than this from the ball's
   /// polar position (metres and radians summed).
   static constexpr double ballDetourMinOffset = 0.055;
@@ -105,10 +101,6 @@ struct Variant
   static constexpr double walkStepHeight = 0.04;
   /// Sideways offset from an obstacle in goToPose's detours, m.
   static constexpr double poseDetourWidth = 0.5;
-  /// goToPose turns toward the target point beyond this distance, m.
-  static constexpr double poseTurnToPointDistance = 0.2;
-  /// goToPose turns back to the pose's facing within this distance, m.
-  static constexpr double poseTurnToFacingDistance = 0.11;
   /// goAroundBall bends only a target farther than this from the ball's
   /// polar position (metres and radians summed).
   static constexpr double ballDetourMinOffset = 0.015;

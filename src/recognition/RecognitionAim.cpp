@@ -62,7 +62,9 @@ Eigen::Vector3d Recognition::getShootTarget(Eigen::Vector3d const &from) const
     if (target.y() > half)
       target.y() = -half;
     rf<PlayerInfo> p = findPlayer(id);
-    if (!p)
+    // findPlayer answers teammate 1 for an id without a record (a short
+    // team): that record was tested under its own id already.
+    if (!p || static_cast<int>(p->id) != id)
       continue;
     // The localiser keeps each foot as an offset from the player's measured
     // position in field axes. An unseen foot has offset zero: both ends at

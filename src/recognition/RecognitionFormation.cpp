@@ -40,10 +40,14 @@ struct Affine
 
   double operator()(FormationInputs const &in) const
   {
-    double v = h * (in.L / 2) + q * (in.L / 4) + g * (in.G / 2) + ax * in.a.x() + ay * in.a.y() +
-               mx * in.m.x() + my * in.m.y();
+    // A zero coefficient contributes nothing, also when its input is not a
+    // number (a lost estimate): places that do not follow the ball or a
+    // player stay where they are.
+    auto term = [](double coefficient, double value) { return coefficient == 0 ? 0.0 : coefficient * value; };
+    double v = term(h, in.L / 2) + term(q, in.L / 4) + term(g, in.G / 2) + term(ax, in.a.x()) +
+               term(ay, in.a.y()) + term(mx, in.m.x()) + term(my, in.m.y());
     if (in.a.x() > rt)
-      v += rc * in.a.x();
+      v += term(rc, in.a.x());
     return v + c;
   }
 };

@@ -8,6 +8,7 @@
 
 #include "recognition/Recognition.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -134,7 +135,9 @@ void Recognition::hearTeamMessageTexts(std::vector<std::string> const &texts, do
     ballCosts[i] = m.cost();
     heardPositions[i].x() = m.x();
     heardPositions[i].y() = m.y();
-    heardTimes[i] = said;
+    // A time of saying ahead of the game time (a teammate's clock, or a
+    // forged text) would never age: it counts as said now.
+    heardTimes[i] = std::min(said, gameTime);
   }
 }
 

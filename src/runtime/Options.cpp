@@ -39,21 +39,25 @@ void Options::printUsage(std::ostream &out)
       << std::endl;
 }
 
-Options::Outcome Options::scan(int argc, char const *const *argv, Options &opts, std::ostream &out)
+Options::Outcome Options::scan(int argc, char const *const *argv, Options &opts, std::ostream &out,
+                               std::ostream &err)
 {
   // A value option needs at least one character after its name and the
   // separator; a number must also lie in its range. A player number of 0
   // asks the server to choose one.
-  auto malformed = [&out]() {
+  std::string arg;
+  auto malformed = [&](char const *why) {
+    err << arg << ": " << why << std::endl;
     printUsage(out);
     return MALFORMED;
   };
+  char const *const noValue = "the option needs a value after its name and a separator";
 
   for (int i = 0; i < argc; ++i)
   {
     if (argv[i] == nullptr)
       continue;
-    std::string const arg(argv[i]);
+    arg = argv[i];
 
     if (arg == "--help")
     {
@@ -63,39 +67,39 @@ Options::Outcome Options::scan(int argc, char const *const *argv, Options &opts,
     if (startsWith(arg, "--host"))
     {
       if (arg.size() <= 7)
-        return malformed();
+        return malformed(noValue);
       out << opts.host << std::endl;
       opts.host = arg.substr(7);
     }
     else if (startsWith(arg, "--team"))
     {
       if (arg.size() <= 7)
-        return malformed();
+        return malformed(noValue);
       opts.teamName = arg.substr(7);
     }
     else if (startsWith(arg, "--unum") || startsWith(arg, "--mynum"))
     {
       std::size_t const nameLength = arg[2] == 'u' ? 6 : 7;
       if (arg.size() == nameLength)  // bare name: no value at all
-        return malformed();
+        return malformed(noValue);
       long const value = toNumber(arg.substr(nameLength + 1));
       if (value < 0 || value > 11)
-        return malformed();
+        return malformed("the player number must lie in 0..11");
       opts.unum = static_cast<int>(value);
     }
     else if (startsWith(arg, "--conf"))
     {
       if (arg.size() <= 7)
-        return malformed();
+        return malformed(noValue);
       opts.confFile = arg.substr(7);
     }
     else if (startsWith(arg, "--port"))
     {
       if (arg.size() <= 7)
-        return malformed();
+        return malformed(noValue);
       long const value = toNumber(arg.substr(7));
       if (value < 1 || value > 65535)
-        return malformed();
+        return malformed("the port must lie in 1..65535");
       opts.port = static_cast<int>(value);
     }
   }

@@ -15,7 +15,7 @@ namespace dovu {
 /// separator that is not looked at; anything else is ignored silently.
 ///
 ///   Options opts;
-///   switch (Options::scan(argc, argv, opts, std::cout)) { ... }
+///   switch (Options::scan(argc, argv, opts, std::cout, std::cerr)) { ... }
 struct Options
 {
   /// What the program does after the scan.
@@ -33,9 +33,10 @@ struct Options
   int port = 3100;
 
   /// Scans the arguments into opts. Writes the previous host for every --host
-  /// and the usage text (on --help or a malformed option) to out. Stops at the
-  /// first --help or malformed option; opts then holds what was read before it.
-  static Outcome scan(int argc, char const *const *argv, Options &opts, std::ostream &out);
+  /// and the usage text (on --help or a malformed option) to out, and which
+  /// argument was rejected and why to err. Stops at the first --help or
+  /// malformed option; opts then holds what was read before it.
+  static Outcome scan(int argc, char const *const *argv, Options &opts, std::ostream &out, std::ostream &err);
 
   /// The usage text, word for word the same in both builds.
   static void printUsage(std::ostream &out);

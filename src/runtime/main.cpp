@@ -14,7 +14,7 @@
 int main(int argc, char **argv)
 {
   dovu::Options options;
-  switch (dovu::Options::scan(argc, argv, options, std::cout))
+  switch (dovu::Options::scan(argc, argv, options, std::cout, std::cerr))
   {
   case dovu::Options::HELP:
     return EXIT_SUCCESS;

@@ -47,6 +47,13 @@ public:
   };
   WalkShapingState walkShaping;
 
+  /// goToPose turns toward the target point while it is farther than this, m.
+  /// Nearer, the bearing of the point swings with every step (the sway, the
+  /// turn itself, the self-estimate), and following it makes the player circle.
+  static constexpr double poseTurnToPointDistance = 1.0;
+  /// goToPose turns back to the pose's facing once the point is nearer than this, m.
+  static constexpr double poseTurnToFacingDistance = 0.6;
+
   /// Restarts the walking engine from the feet where they stand, with this
   /// layer's gait (step period 0.2 s, centre of mass at 0.247 m).
   void resetWalk();

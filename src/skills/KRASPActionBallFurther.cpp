@@ -474,16 +474,15 @@ void KRASPAction::makeStepPlan(double ballX, double ballY)
   if (!std::isfinite(q) || q > maxPlannedSteps)
     return; // no usable estimate: no plan yet
   p.made = true;
+  // Every plan starts from its own distance, never from an earlier approach's.
+  p.remaining = std::max(D, 0.0);
   int n = q > 0 ? static_cast<int>(q) : 0;
   if (q - n > 0.1)
     ++n;
+  // Already within a step's tenth of the stop point (or past it): nothing
+  // to walk; the approach counts as complete.
   if (n == 0)
-  {
-    // Already within a step's tenth of the stop point (or past it): nothing
-    // to walk; the approach counts as complete.
-    p.remaining = std::max(D, 0.0);
     return;
-  }
   // The last step lands with the foot on the ball's side.
   bool const ballLeft = ballY > 0;
   bool const wantEven = (count % 2 == 0) == ballLeft;

@@ -70,13 +70,13 @@ bool walkTowardPose(KRASPAction &agent, Eigen::Vector3d const &pose, Eigen::Vect
     int &mode = agent.walkShaping.poseTurnMode;
     if (mode == 0)
     {
-      if (distance > Variant::poseTurnToPointDistance)
+      if (distance > KRASPAction::poseTurnToPointDistance)
         mode = 1;
     }
     else
     {
       turn = detour[1];
-      if (distance < Variant::poseTurnToFacingDistance)
+      if (distance < KRASPAction::poseTurnToFacingDistance)
         mode = 0;
     }
   }
@@ -86,13 +86,17 @@ bool walkTowardPose(KRASPAction &agent, Eigen::Vector3d const &pose, Eigen::Vect
   // Slow down quadratically near the target.
   if (std::fabs(forward) < 0.3)
     forward = forward * std::fabs(forward) / 0.3;
-  Eigen::Vector3d const request(limitRequest(forward, style.forwardLimit * factors[0]),
-                                limitRequest(point.y() - (committed[4] + committed[5]),
-                                             style.sidewaysLimit * factors[1]),
-                                limitRequest(turn - (committed[7] + committed[8]), thirtyDegrees * factors[2]));
+  Eigen::Vector3d const unlimited(forward, point.y() - (committed[4] + committed[5]),
+                                  turn - (committed[7] + committed[8]));
+  Eigen::Vector3d const request(limitRequest(unlimited[0], style.forwardLimit * factors[0]),
+                                limitRequest(unlimited[1], style.sidewaysLimit * factors[1]),
+                                limitRequest(unlimited[2], thirtyDegrees * factors[2]));
   agent.shapeStep(request);
   agent.walkCycle(true, committed[0], committed[3], committed[6]);
-  return std::fabs(request[0]) < 0.05 && std::fabs(request[1]) < 0.05 && std::fabs(facingError) < tenDegrees;
+  // A target that is not a number is walked to with a zero request, but it
+  // is never reached.
+  return unlimited.allFinite() && std::fabs(request[0]) < 0.05 && std::fabs(request[1]) < 0.05 &&
+         std::fabs(facingError) < tenDegrees;
 }
 
 } // namespace

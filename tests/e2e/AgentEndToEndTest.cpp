@@ -333,11 +333,14 @@ TEST(AgentCommandLine, HelpAndMalformedOptions)
   {
     std::vector<std::string> args;
     int status;
+    std::string err;
   } const cases[] = {
-      // The whole table is the option scan's unit test; here the exit codes.
-      {{"--help"}, 0},
-      {{"--port=0"}, 2},
-      {{"--unum"}, 2},
+      // The whole table is the option scan's unit test; here the exit codes
+      // and the streams the texts go to.
+      {{"--help"}, 0, ""},
+      {{"--port=70000"}, 2, "--port=70000: the port must lie in 1..65535\n"},
+      {{"--unum=12"}, 2, "--unum=12: the player number must lie in 0..11\n"},
+      {{"--unum"}, 2, "--unum: the option needs a value after its name and a separator\n"},
   };
   for (char const *exe : {KRASP_EXE, KRASP_EXE_ALT})
     for (auto const &c : cases)
@@ -347,6 +350,7 @@ TEST(AgentCommandLine, HelpAndMalformedOptions)
       EXPECT_TRUE(run.exited);
       EXPECT_EQ(c.status, run.status);
       EXPECT_EQ(0u, run.out.find("\nusage: krasp3d [options]\n")) << run.out;
+      EXPECT_EQ(c.err, run.err);
     }
 }
 

@@ -25,6 +25,7 @@ struct Scan
   Options::Outcome outcome;
   Options opts;
   std::string out;
+  std::string err;
 };
 
 Scan scan(std::vector<std::string> args)
@@ -34,9 +35,10 @@ Scan scan(std::vector<std::string> args)
   for (auto const &a : args)
     argv.push_back(a.c_str());
   Scan s;
-  std::ostringstream out;
-  s.outcome = Options::scan(static_cast<int>(argv.size()), argv.data(), s.opts, out);
+  std::ostringstream out, err;
+  s.outcome = Options::scan(static_cast<int>(argv.size()), argv.data(), s.opts, out, err);
   s.out = out.str();
+  s.err = err.str();
   return s;
 }
 
@@ -52,6 +54,7 @@ TEST(Options, NoArgumentsGiveTheDefaults)
   EXPECT_EQ(11, s.opts.unum);
   EXPECT_EQ("", s.opts.confFile);
   EXPECT_EQ("", s.out);
+  EXPECT_EQ("", s.err);
 }
 
 TEST(Options, UsageTextWordForWord)
@@ -114,21 +117,30 @@ TEST(Options, HelpPrintsUsageAndStops)
   EXPECT_EQ("A", s.opts.teamName);
 }
 
-TEST(Options, MalformedOptionsPrintUsageAndFail)
+TEST(Options, MalformedOptionsNameTheArgumentAndPrintUsage)
 {
-  std::vector<std::string> const bad = {
-      "--host=", "--host", "--team=", "--team", "--conf=", "--conf", "--port=", "--port",
-      "--unum", "--mynum",                                           // no value at all
-      "--port=0", "--port=abc", "--port=65536", "--port=-1", "--port=99999999999999999999",
-      "--unum=12", "--unum=-1", "--mynum=12", "--unum=99999999999999999999",
-  };
-  for (auto const &arg : bad)
+  std::string const noValue = "the option needs a value after its name and a separator";
+  std::string const port = "the port must lie in 1..65535";
+  std::string const unum = "the player number must lie in 0..11";
+  struct Case
   {
-    SCOPED_TRACE(arg);
-    Scan s = scan({arg, "--team=after"});
+    std::string arg, why;
+  } const cases[] = {
+      {"--host=", noValue}, {"--host", noValue}, {"--team=", noValue}, {"--team", noValue},
+      {"--conf=", noValue}, {"--conf", noValue}, {"--port=", noValue}, {"--port", noValue},
+      {"--unum", noValue},  {"--mynum", noValue},  // no value at all
+      {"--port=0", port}, {"--port=abc", port}, {"--port=65536", port}, {"--port=70000", port},
+      {"--port=-1", port}, {"--port=99999999999999999999", port},
+      {"--unum=12", unum}, {"--unum=-1", unum}, {"--mynum=12", unum}, {"--unum=99999999999999999999", unum},
+  };
+  for (auto const &c : cases)
+  {
+    SCOPED_TRACE(c.arg);
+    Scan s = scan({"--team=before", c.arg, "--team=after"});
     EXPECT_EQ(Options::MALFORMED, s.outcome);
     EXPECT_EQ(usage, s.out);
-    EXPECT_EQ("NONAME", s.opts.teamName);  // nothing after it was read
+    EXPECT_EQ(c.arg + ": " + c.why + "\n", s.err);
+    EXPECT_EQ("before", s.opts.teamName);  // nothing after it was read
   }
 }
 

@@ -126,17 +126,22 @@ TEST_F(DribbleScene, NearTheOpponentGoalAimsAtItsCentreThenAcrossTheField)
     double facingDeg;
   };
   // Ball 2.5 m from the goal line, outside the goal's width: the goal centre;
-  // 0.8 m from it: straight across the field at the ball's x. Each facing
-  // puts every candidate aim point more than 20 degrees off: distance 0.18.
-  Row const rows[] = {{V3(12.5, 1.5, ballZ), V3(15, 0, 0), 0},
-                      {V3(14.2, 1.5, ballZ), V3(14.2, 0, 0), 0},
-                      {V3(14.2, -1.5, ballZ), V3(14.2, 0, 0), 0},
-                      {V3(14.2, 0.5, ballZ), V3(15, 0, 0), 60}};
+  // 0.8 m from it: straight across the field at the ball's x. The player
+  // stands 1.5 m behind the ball on the line from the aim point, facing 25
+  // degrees (the row's sign) off it: the aim lies more than 20 degrees off
+  // (distance 0.18), and the walk turns toward its target point, within 30
+  // degrees, so the candidates ask for different turns.
+  Row const rows[] = {{V3(12.5, 1.5, ballZ), V3(15, 0, 0), 25},
+                      {V3(14.2, 1.5, ballZ), V3(14.2, 0, 0), 25},
+                      {V3(14.2, -1.5, ballZ), V3(14.2, 0, 0), -25},
+                      {V3(14.2, 0.5, ballZ), V3(15, 0, 0), 25}};
   for (Row const &r : rows)
   {
     SCOPED_TRACE(testing::Message() << "ball " << r.ball.transpose());
     agent = Role("KRASP", "", "localhost", 3100, 7);
-    setPose(r.ball.x() - 0.3, r.ball.y() - 0.3 * (r.ball.y() > 0 ? 1 : -1), r.facingDeg * degree);
+    V3 const toAim = V3(r.aim.x() - r.ball.x(), r.aim.y() - r.ball.y(), 0).normalized();
+    setPose(r.ball.x() - 1.5 * toAim.x(), r.ball.y() - 1.5 * toAim.y(),
+            std::atan2(toAim.y(), toAim.x()) - r.facingDeg * degree);
     world.localizer().see(Types::BALL, r.ball);
     V3 const other = r.aim.x() == 15 ? V3(r.ball.x(), 0, 0) : V3(15, 0, 0);
     V3 const shoot = agent.getShootTarget(world.localizer().globalPosition(-1));

@@ -446,17 +446,15 @@ TEST_P(PoseTurnMode, SwitchesOnTheDistanceToThePoint)
   EXPECT_NEAR(0.0, agent.walkCommand[6], 1e-9);
 }
 
-const double toPoint = Variant::poseTurnToPointDistance;
-const double toFacing = Variant::poseTurnToFacingDistance;
-
+// The same switches in both builds: toward the point beyond 1 m, back to
+// the facing within 0.6 m.
 INSTANTIATE_TEST_SUITE_P(Cases, PoseTurnMode,
-                         ::testing::Values(ModeCase{"FarSwitchesToThePoint", 0, toPoint + 0.005, 1},
-                                           ModeCase{"NotFarEnoughKeepsTheFacing", 0, toPoint - 0.005, 0},
-                                           ModeCase{"NearSwitchesToTheFacing", 1, toFacing - 0.005, 0},
-                                           ModeCase{"NotNearEnoughKeepsThePoint", 1, toFacing + 0.005, 1},
-                                           // 0.15 m lies between the switches of both builds.
-                                           ModeCase{"BetweenTheSwitchesFacing", 0, 0.15, 0},
-                                           ModeCase{"BetweenTheSwitchesPoint", 1, 0.15, 1}),
+                         ::testing::Values(ModeCase{"FarSwitchesToThePoint", 0, 1.005, 1},
+                                           ModeCase{"NotFarEnoughKeepsTheFacing", 0, 0.995, 0},
+                                           ModeCase{"NearSwitchesToTheFacing", 1, 0.595, 0},
+                                           ModeCase{"NotNearEnoughKeepsThePoint", 1, 0.605, 1},
+                                           ModeCase{"BetweenTheSwitchesFacing", 0, 0.8, 0},
+                                           ModeCase{"BetweenTheSwitchesPoint", 1, 0.8, 1}),
                          [](::testing::TestParamInfo<ModeCase> const &info) { return info.param.name; });
 
 TEST_F(WalkSkillTest, GoToPoseTurnsTowardItsDetourAroundAPlayer)

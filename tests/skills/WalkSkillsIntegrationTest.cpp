@@ -37,9 +37,12 @@ protected:
   scripted::ScriptedWorld world{7};
   KraspAgent agent{"KRASP", "", "localhost", 3100, 7};
   double now = 0;
-  /// The agent's field pose (x, y, facing), moved by every step the engine starts.
+  /// The agent's field pose (x, y, facing), moved by the steps the engine has walked.
   Eigen::Vector3d pose = Eigen::Vector3d::Zero();
   int lastStepCount = 0;
+  /// The commands of the step being walked and of the one before it.
+  Eigen::Vector3d walking = Eigen::Vector3d::Zero();
+  Eigen::Vector3d walked = Eigen::Vector3d::Zero();
   /// Largest |joint command| of the run and whether every one was a number.
   double largestCommand = 0;
   bool commandsFinite = true;
@@ -89,15 +92,19 @@ protected:
     agent.updateFilteredAcceleration();
     agent.sendJointVelocities(dovu::Singleton<dovu::AgentSocketComm>::getInstance());
 
-    // Odometry: a step that starts moves the pose by its command.
+    // Odometry: a step shows in the pose once it and the step after it
+    // have been walked (the swing foot turns in its own step, the body
+    // follows in the next), the two steps the shaping counts as on their way.
     WalkEngine const &engine = agent.walkEngine;
     if (engine.getStepCount() != lastStepCount)
     {
       lastStepCount = engine.getStepCount();
       double const c = std::cos(pose[2]), s = std::sin(pose[2]);
-      pose[0] += c * engine.stepCommand[0] - s * engine.stepCommand[1];
-      pose[1] += s * engine.stepCommand[0] + c * engine.stepCommand[1];
-      pose[2] += engine.stepCommand[2];
+      pose[0] += c * walked[0] - s * walked[1];
+      pose[1] += s * walked[0] + c * walked[1];
+      pose[2] += walked[2];
+      walked = walking;
+      walking = Eigen::Vector3d(engine.stepCommand[0], engine.stepCommand[1], engine.stepCommand[2]);
       world.localizer().setPose(pose[0], pose[1], pose[2]);
     }
   }
@@ -126,6 +133,38 @@ TEST_F(WalkingAgent, WalkingTowardAFarTargetRampsUpTheForwardCommand)
   EXPECT_TRUE(commandsFinite);
   EXPECT_LE(largestCommand, AgentControl::maxJointVelocity);
   EXPECT_GT(pose[0], 0.5);
+}
+
+TEST_F(WalkingAgent, GoToPoseHalfAMetreAwaySettlesAndStaysReached)
+{
+  // Half a metre ahead, facing 30 degrees to the left: the whole walk lies
+  // inside the distance at which goToPose turns toward the point, so it
+  // turns to the pose's facing all the way and settles there.
+  Eigen::Vector3d const target(0.5, 0, 30 * deg);
+  int const cycles = 750; // 15 s
+  int lastNotReached = -1, turnsAtTheLimit = 0;
+  for (int c = 0; c < cycles; ++c)
+  {
+    int const shapedBefore = agent.walkShaping.lastShapedStepCount;
+    bool reached = false;
+    runCycle([&] { reached = agent.goToPose(target, Eigen::Vector3d(1, 1, 1)); });
+    if (!reached)
+      lastNotReached = c;
+    ASSERT_EQ(0, agent.walkShaping.poseTurnMode) << "cycle " << c;
+    // After the first 5 s the turn command no longer swings to its limits.
+    if (c >= 250 && agent.walkShaping.lastShapedStepCount != shapedBefore &&
+        std::fabs(agent.walkCommand[6]) > 29 * deg)
+      ++turnsAtTheLimit;
+  }
+  EXPECT_EQ(0, turnsAtTheLimit);
+  // Reached within 5 s, and from then on in every cycle.
+  EXPECT_LT(lastNotReached, 250);
+  EXPECT_LT(std::hypot(target[0] - pose[0], target[1] - pose[1]), 0.05);
+  EXPECT_LT(std::fabs(std::remainder(target[2] - pose[2], 2 * pi)), 1 * deg);
+  EXPECT_TRUE(commandsFinite);
+  std::cout << "[ walking ] goToPose 0.5 m" << (Variant::alt ? " (alt)" : "") << ": reached for good from cycle "
+            << lastNotReached + 1 << ", " << std::hypot(target[0] - pose[0], target[1] - pose[1]) << " m and "
+            << std::remainder(target[2] - pose[2], 2 * pi) / deg << " deg from the pose after 15 s" << std::endl;
 }
 
 struct PoseSkill
@@ -213,11 +252,11 @@ TEST_P(WalkingToAPose, BoundedStepsForTwentySecondsThenReachedAtTheTarget)
     }
     else if (modeBefore == 0)
     {
-      ASSERT_EQ(distance > Variant::poseTurnToPointDistance ? 1 : 0, modeAfter) << "cycle " << c;
+      ASSERT_EQ(distance > KRASPAction::poseTurnToPointDistance ? 1 : 0, modeAfter) << "cycle " << c;
     }
     else
     {
-      ASSERT_EQ(distance < Variant::poseTurnToFacingDistance ? 0 : 1, modeAfter) << "cycle " << c;
+      ASSERT_EQ(distance < KRASPAction::poseTurnToFacingDistance ? 0 : 1, modeAfter) << "cycle " << c;
     }
     modeSwitches += modeAfter != modeBefore;
 
