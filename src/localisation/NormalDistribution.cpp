@@ -98,9 +98,12 @@ public:
       for (int i = 0; i < k; ++i)
         W.row(i) -= d_lu(i, k) * W.row(k);
     }
-    for (int k = N - 1; k >= 0; --k)
-      if (d_colSwap[k] != k)
-        W.row(k).swap(W.row(d_colSwap[k]));
+    // A single entry has nothing to swap (and the compiler cannot see that
+    // the one recorded swap is with itself).
+    if constexpr (N > 1)
+      for (int k = N - 1; k >= 0; --k)
+        if (d_colSwap[k] != k)
+          W.row(k).swap(W.row(d_colSwap[k]));
     X = W;
   }
 

@@ -323,7 +323,7 @@ TEST_P(AgentEndToEnd, BadInputNeverCrashesAndClosingEndsAtOnce)
   EXPECT_EQ(1, countOf(run.err, "connection died")) << run.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(BothBuilds, AgentEndToEnd, ::testing::Values(KRASP_EXE, KRASP_EXE_ALT));
+INSTANTIATE_TEST_SUITE_P(BothBuilds, AgentEndToEnd, ::testing::Values(KRASP_EXE, KRASP_EXE_ALT), e2e::buildName);
 
 // --- the command line and start-up failures, without a server ---
 

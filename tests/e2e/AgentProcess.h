@@ -2,6 +2,8 @@
 // Runs a player executable as a child process with its standard output and
 // standard error captured, and never waits longer than a time-out: a child
 // that is still running then is killed.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -24,6 +26,18 @@ AgentRun runAgent(std::string const &exe, std::vector<std::string> const &args, 
 inline bool contains(std::string const &text, std::string const &needle)
 {
   return text.find(needle) != std::string::npos;
+}
+
+/// The name of a case run by one of the two executables: the executable's
+/// own name, as a test name may hold it ("krasp3d", "krasp3d_alt").
+inline std::string buildName(::testing::TestParamInfo<char const *> const &info)
+{
+  std::string name(info.param);
+  name = name.substr(name.find_last_of('/') + 1);
+  for (char &c : name)
+    if (c == '-')
+      c = '_';
+  return name;
 }
 
 } // namespace e2e

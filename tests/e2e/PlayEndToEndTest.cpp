@@ -409,4 +409,4 @@ TEST_P(PlayEndToEnd, AFallenPlayerGetsUpAndPlaysItsRoleAgain)
   EXPECT_LT(keeperScans, 40);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothBuilds, PlayEndToEnd, ::testing::Values(KRASP_EXE, KRASP_EXE_ALT));
+INSTANTIATE_TEST_SUITE_P(BothBuilds, PlayEndToEnd, ::testing::Values(KRASP_EXE, KRASP_EXE_ALT), e2e::buildName);

@@ -5,6 +5,7 @@
 #include "FurtherKickBody.h"
 
 #include "motion/KickTablesFurther.h"
+#include "support/CaseName.h"
 
 #include <sstream>
 #include <string>
@@ -129,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BehindBallCase{false, V(0.2, 0.16, 0), V(0.2 - 0.1225, -0.15, -0.277)},
                     BehindBallCase{true, V(0.2, 0, 0), V(0.076, 0, -0.277)},
                     BehindBallCase{true, V(0.2, -0.002, 0), V(0.076, 0.15, -0.277)},
-                    BehindBallCase{true, V(0.4, 0.21, 0), V(0.03, 0.15, -0.277)}));
+                    BehindBallCase{true, V(0.4, 0.21, 0), V(0.03, 0.15, -0.277)}),
+                         testsupport::PrintedName());
 
 TEST_F(FurtherKickTest, ForwardKickCapturesTheBallWhenTheStanceIsReached)
 {
@@ -405,7 +407,8 @@ TEST_P(StrongKickTestAim, KickingFootFollowsTheBallWithinLimits)
 }
 
 INSTANTIATE_TEST_SUITE_P(FurtherKick, StrongKickTestAim,
-                         ::testing::Values(BallYCase{0.2, 0.11}, BallYCase{-0.1, 0.03}, BallYCase{0.05, 0.05}));
+                         ::testing::Values(BallYCase{0.2, 0.11}, BallYCase{-0.1, 0.03}, BallYCase{0.05, 0.05}),
+                         testsupport::PrintedName());
 
 TEST_F(FurtherKickTest, StrongKickTestAPrintsItsStateAndTheRightAnkle)
 {

@@ -6,6 +6,7 @@
 
 #include "agent/AgentControl.h"
 #include "motion/Motion.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,8 @@ struct SwingCase
   double leftPitch, rightPitch; ///< shoulder pitch targets, rad
 };
 
+void PrintTo(SwingCase const &c, std::ostream *os) { *os << "step count " << c.steps; }
+
 class ArmSwing : public WalkCycleTest, public ::testing::WithParamInterface<SwingCase>
 {
 };
@@ -121,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(StepCounts, ArmSwing,
                                            SwingCase{1, 120 * degToRad, 60 * degToRad},
                                            SwingCase{2, 60 * degToRad, 120 * degToRad},
                                            SwingCase{7, 120 * degToRad, 60 * degToRad},
-                                           SwingCase{10, 60 * degToRad, 120 * degToRad}));
+                                           SwingCase{10, 60 * degToRad, 120 * degToRad}),
+                         testsupport::PrintedName());
 
 // ---- legs -----------------------------------------------------------------------
 

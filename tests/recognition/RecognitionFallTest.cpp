@@ -3,6 +3,7 @@
 
 #include "recognition/Recognition.h"
 #include "recognition/SensedBody.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
     FallCase{{11.5, 0, 0}, false},       // the impact bound is strict
     FallCase{{9.5, 11.5, 0}, false},
     FallCase{{9.0, 9.0, 0}, false},      // neither exceeds 9
-    FallCase{{-9.0, -9.0, 1.0}, false}));
+    FallCase{{-9.0, -9.0, 1.0}, false}),
+                         testsupport::PrintedName());
 
 TEST_F(FallTest, AJumpOfTheReadingIsFallenFromThe24thFilterUpdate)
 {

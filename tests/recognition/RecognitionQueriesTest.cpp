@@ -8,6 +8,7 @@
 #include "recognition/Recognition.h"
 #include "skills/KraspAgent.h"
 #include "support/ErrorText.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -379,6 +380,8 @@ struct GameCase
   int expected;
 };
 
+void PrintTo(GameCase const &c, std::ostream *os) { *os << c.playMode << " on the " << c.side; }
+
 class GameValues : public ::testing::TestWithParam<GameCase>
 {
 protected:
@@ -402,7 +405,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, GameValues,
                                            GameCase{"right", "KickOff_Left", Types::KICKOFF_THEM},
                                            GameCase{"left", "PlayOn", Types::PLAY_ON},
                                            GameCase{"right", "corner_kick_right", Types::CORNER_KICK_US},
-                                           GameCase{"left", "BeforeKickOff", Types::BEFORE_KICKOFF}));
+                                           GameCase{"left", "BeforeKickOff", Types::BEFORE_KICKOFF}),
+                         testsupport::PrintedName());
 
 TEST(WorldModelValues, FieldAndScore)
 {

@@ -5,6 +5,7 @@
 
 #include "agent/PlayerGeometry.h"
 #include "recognition/Recognition.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,8 @@ struct PoseCase
   double x, y, facing;
   Eigen::Vector3d field;
 };
+
+void PrintTo(PoseCase const &c, std::ostream *os) { *os << "at " << c.x << " " << c.y << " facing " << c.facing; }
 
 class ScriptedWorldFrames : public ::testing::TestWithParam<PoseCase>
 {
@@ -49,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(Poses, ScriptedWorldFrames,
                          ::testing::Values(PoseCase{0, 0, 0, Eigen::Vector3d(2, 1, 0.04)},
                                            PoseCase{-3, 1, 0.5, Eigen::Vector3d(0, 0, 0.04)},
                                            PoseCase{4, -2, -2.5, Eigen::Vector3d(-1, 3, 0.3)},
-                                           PoseCase{1, 1, M_PI, Eigen::Vector3d(1, 5, 0)}));
+                                           PoseCase{1, 1, M_PI, Eigen::Vector3d(1, 5, 0)}),
+                         testsupport::PrintedName());
 
 TEST(ScriptedWorld, ShortTeamHasTheKalmanLocalisersListLayout)
 {

@@ -4,6 +4,7 @@
 // do while the ball or the own pose has no finite estimate.
 
 #include "skills/BallScene.h"
+#include "support/CaseName.h"
 
 #include <algorithm>
 #include <functional>
@@ -115,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(Skills, DribbleApproach,
                                            ApproachCase{-25, 30, false, 0.18}, ApproachCase{5, 30, false, 0.05},
                                            ApproachCase{5, 60, false, 0.13}, ApproachCase{5, -60, false, 0.13},
                                            ApproachCase{25, 30, true, 0.05}, ApproachCase{15, 30, true, 0.05},
-                                           ApproachCase{5, 60, true, 0.05}));
+                                           ApproachCase{5, 60, true, 0.05}),
+                         testsupport::PrintedName());
 
 TEST_F(DribbleScene, NearTheOpponentGoalAimsAtItsCentreThenAcrossTheField)
 {

@@ -6,6 +6,7 @@
 #include "skills/BallScene.h"
 
 #include "agent/Variant.h"
+#include "support/CaseName.h"
 
 #include <algorithm>
 #include <string>
@@ -106,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
                     SetPlayCase{"corner_kick_right", V3(15, 9, ballZ),
                                 V3(1.4142135623730951 - 7.5, 5 - 1.414213562373095, 2.356194490192345)},
                     SetPlayCase{"corner_kick_right", V3(15, -9, ballZ),
-                                V3(1.4142135623730951 - 7.5, 1.414213562373095 - 5, 3.9269908169872414)}));
+                                V3(1.4142135623730951 - 7.5, 1.414213562373095 - 5, 3.9269908169872414)}),
+                         testsupport::PrintedName());
 
 TEST_F(Chaser, CornerPoseOnTheDefaultField)
 {

@@ -5,6 +5,7 @@
 #include "skills/RoleBench.h"
 
 #include "skills/KraspAgent.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -172,7 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
     ChoiceCase{Dispatcher::Uniform11, 12, 0, 0, Ran::Nothing},
     ChoiceCase{Dispatcher::Uniform11, INT_MIN, 0, 0, Ran::Nothing},
     ChoiceCase{Dispatcher::Uniforms2to4, -1, 0, 0, Ran::Nothing},
-    ChoiceCase{Dispatcher::Uniforms7to10, 100, 0, 0, Ran::Nothing}));
+    ChoiceCase{Dispatcher::Uniforms7to10, 100, 0, 0, Ran::Nothing}),
+                         testsupport::PrintedName());
 
 // ---- get-up flag ----------------------------------------------------------------
 
@@ -238,7 +240,11 @@ INSTANTIATE_TEST_SUITE_P(Dispatchers, GettingUp,
                          ::testing::Values(std::make_pair(Dispatcher::Uniforms2to4, 3),
                                            std::make_pair(Dispatcher::Uniforms5to6, 6),
                                            std::make_pair(Dispatcher::Uniforms7to10, 9),
-                                           std::make_pair(Dispatcher::Uniform11, 11)));
+                                           std::make_pair(Dispatcher::Uniform11, 11)),
+                         [](::testing::TestParamInfo<std::pair<Dispatcher, int>> const &info) {
+                           return testsupport::caseName(std::string(name(info.param.first)) + " player " +
+                                                        std::to_string(info.param.second));
+                         });
 
 TEST(GettingUpFlag, KeepsItsValueWhateverTheRoleOrPlayMode)
 {

@@ -7,6 +7,7 @@
 
 #include "agent/Variant.h"
 #include "recognition/BallTrajectory.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -100,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ChooseBlock,
                                            BlockCase{0.1, Block::None}, BlockCase{-0.1, Block::None},
                                            BlockCase{0.8, Block::None}, BlockCase{-0.8, Block::None},
                                            BlockCase{0, Block::None}, BlockCase{nan, Block::None},
-                                           BlockCase{inf, Block::None}));
+                                           BlockCase{inf, Block::None}),
+                         testsupport::PrintedName());
 
 // ---- where the path crosses the goalkeeper's line -----------------------------
 
@@ -151,7 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
     CrossingCase{"stops_in_front", V3(0.5, 0.5, 0), V3(-0.2, 0, 0), Block::None},
     CrossingCase{"behind_rolling_out", V3(-0.5, -0.3, 0), V3(2, 0, 0), Block::Right},
     CrossingCase{"behind_staying_behind", V3(-0.5, -0.3, 0), V3(0.2, 0, 0), Block::None},
-    CrossingCase{"at_rest", V3(0.5, 0.5, 0), V3(0, 0, 0), Block::None}));
+    CrossingCase{"at_rest", V3(0.5, 0.5, 0), V3(0, 0, 0), Block::None}),
+                         testsupport::PrintedName());
 
 TEST_F(Goalkeeper, BlockWithoutANumberForAnEstimateIsNoBlock)
 {
@@ -195,7 +198,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, GoaliePlace,
                                            PlaceCase{V3(-14.3, 0, 0), -14.5, -14.3, 0},
                                            PlaceCase{V3(-14.6, -2, 0), -14.6, -14.6, -0.9},
                                            PlaceCase{V3(-16, 0.95, 0), -14.8, -14.8, 0.9},
-                                           PlaceCase{V3(10, -0.9, 0), -14.5, -14, -0.9}));
+                                           PlaceCase{V3(10, -0.9, 0), -14.5, -14, -0.9}),
+                         testsupport::PrintedName());
 
 // ---- the role's states ----------------------------------------------------------
 
@@ -314,7 +318,8 @@ INSTANTIATE_TEST_SUITE_P(
     AreaCase{"opponent_leaving", 3, inArea, V3(-14.5, 0.9, 0), V3(1.5, 0, 0), 0, 0},
     // The area: x below 2 - L/2 and |y| below 2, strictly.
     AreaCase{"ball_on_area_line", 1, V3(-13, 0.5, 0), V3(-5, 5, 0), still, 0, 0},
-    AreaCase{"ball_beside_area", 1, V3(-14, 2, 0), V3(-14.3, 1.0, 0), still, 0, 0}));
+    AreaCase{"ball_beside_area", 1, V3(-14, 2, 0), V3(-14.3, 1.0, 0), still, 0, 0}),
+                         testsupport::PrintedName());
 
 TEST_F(Goalkeeper, AsChaserKicksSidewaysOnlyWithTheTargetWellToTheSide)
 {

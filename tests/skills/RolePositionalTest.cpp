@@ -6,6 +6,7 @@
 #include "skills/RoleBench.h"
 
 #include "agent/Variant.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -126,7 +127,11 @@ struct SetPlayCase
   double angle;
 };
 
-std::ostream &operator<<(std::ostream &os, SetPlayCase const &c) { return os << c.mode << " key " << c.key; }
+std::ostream &operator<<(std::ostream &os, SetPlayCase const &c)
+{
+  return os << c.mode << " key " << c.key << " ball "
+            << (c.ball.y() > 0 ? "left" : c.ball.y() < 0 ? "right" : "on the axis");
+}
 
 class SetPlayPose : public PositionalRole, public ::testing::WithParamInterface<SetPlayCase>
 {
@@ -165,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
                     SetPlayCase{"goal_kick_left", 3, ballRight, Xy::Given, -14.5, 0.55, Facing::ToGoal, 0},
                     SetPlayCase{"goal_kick_right", 3, ballRight, Xy::Given, -12.5, 0, Facing::Given, 0},
                     SetPlayCase{"corner_kick_left", 3, ballRight, Xy::Given, -12.5, 0, Facing::Given, 0},
-                    SetPlayCase{"corner_kick_right", 3, ballRight, Xy::Given, -12.5, 0, Facing::ToBall, 0}));
+                    SetPlayCase{"corner_kick_right", 3, ballRight, Xy::Given, -12.5, 0, Facing::ToBall, 0}),
+                         testsupport::PrintedName());
 
 INSTANTIATE_TEST_SUITE_P(
   FormationKeys, SetPlayPose,
@@ -188,7 +194,8 @@ INSTANTIATE_TEST_SUITE_P(
     SetPlayCase{"goal_kick_right", 9, ballRight, Xy::Given, 10, 0, Facing::ToGoal, 0},
     SetPlayCase{"goal_kick_right", 10, ballRight, Xy::Formation, 0, 0, Facing::ToGoal, 0},
     SetPlayCase{"goal_kick_right", 11, ballRight, Xy::Formation, 0, 0, Facing::ToGoal, 0},
-    SetPlayCase{"goal_kick_right", 12, ballRight, Xy::Formation, 0, 0, Facing::ToGoal, 0}));
+    SetPlayCase{"goal_kick_right", 12, ballRight, Xy::Formation, 0, 0, Facing::ToGoal, 0}),
+                         testsupport::PrintedName());
 
 INSTANTIATE_TEST_SUITE_P(
   BallZoneKeys, SetPlayPose,
@@ -219,7 +226,8 @@ INSTANTIATE_TEST_SUITE_P(
     SetPlayCase{"corner_kick_right", 14, ballLeft, Xy::Given, -11.5, 1.05, Facing::ToBall, 0},
     SetPlayCase{"corner_kick_right", 13, ballRight, Xy::Given, -11.5, 1.05, Facing::ToBall, 0},
     SetPlayCase{"corner_kick_right", 14, ballRight, Xy::Given, 3.380740392011739 - 15, 0.9058666578588226 - 10,
-                Facing::Given, 3.4033920413889427}));
+                Facing::Given, 3.4033920413889427}),
+                         testsupport::PrintedName());
 
 // ---- open play: keys 3, 4 and 5 -----------------------------------------------
 
@@ -284,7 +292,8 @@ INSTANTIATE_TEST_SUITE_P(
     // A ball on our goal line: the lines are parallel, the crossing is the centre.
     LineCase{"key3_ball_on_goal_line", 3, meFar, V3(-15, 2, 0), {}, {}, 0, 0},
     LineCase{"key4_ball_on_goal_line", 4, meFar, V3(-15, 2, 0), {}, {}, 0, 0},
-    LineCase{"key5_ball_on_goal_line", 5, meFar, V3(-15, 2, 0), {}, {}, 0, 0}));
+    LineCase{"key5_ball_on_goal_line", 5, meFar, V3(-15, 2, 0), {}, {}, 0, 0}),
+                         testsupport::PrintedName());
 
 // ---- open play: keys 7 to 12 ----------------------------------------------------
 
@@ -335,7 +344,8 @@ INSTANTIATE_TEST_SUITE_P(
     SpacingCase{"far_teammate", 11, V3(2, 1, 0), {V3(3, 3.0, 2.0)}, 2, 1},
     // Its own record never pushes it off its place.
     SpacingCase{"alone", 9, V3(-4, 3, 0), {}, -4, 3},
-    SpacingCase{"key12_never_spaced", 12, V3(2, 1, 0), {V3(9, 2, 1)}, 2, 1}));
+    SpacingCase{"key12_never_spaced", 12, V3(2, 1, 0), {V3(9, 2, 1)}, 2, 1}),
+                         testsupport::PrintedName());
 
 TEST_F(PositionalRole, FormationKeysOpenPlaySkill)
 {
@@ -485,7 +495,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ZoneCase{V3(-11.5, 0, 0), -12, 1.9, -12, -1.9},   // -11.5 is not below 3.5 - L/2
                     ZoneCase{V3(0, 8, 0), 1.5, 6.5, -0.5, 6.1},       // midfield
                     ZoneCase{V3(0, -8, 0), -0.5, -6.1, 1.5, -6.5},
-                    ZoneCase{V3(0, 7.5, 0), -0.5, 9.4, -0.5, 5.6}));  // 7.5 is not in the band
+                    ZoneCase{V3(0, 7.5, 0), -0.5, 9.4, -0.5, 5.6}),
+                         testsupport::PrintedName());  // 7.5 is not in the band
 
 TEST_F(PositionalRole, OpenPlayBeforeAnyPlayModeIsKnown)
 {
