@@ -138,6 +138,27 @@ INSTANTIATE_TEST_SUITE_P(
                   {{12, V3(12, 0, 0.35), feetAcross, -feetAcross}}, 0, V3(10, 2, 0.35)}),
     [](::testing::TestParamInfo<ShootCase> const &i) { return std::string(i.param.name); });
 
+// A short team has records for its own players only, and findPlayer answers
+// teammate 1 for the numbers beyond it: that player still blocks only once.
+TEST(ShootTargetTeamSize, EveryPlayerBlocksOnceWhateverTheTeamSize)
+{
+  for (int players : {5, 11})
+  {
+    SCOPED_TRACE(players);
+    scripted::ScriptedWorld world(me, players);
+    Recognition agent{"KRASP", "", "localhost", 3100, me};
+    scripted::ScriptedLocalizer &loc = world.localizer();
+    loc.setPose(10, 0, 0);
+    loc.see(Types::BALL, V3(11, 0, 0.35));
+    loc.see(Types::TEAMMATE1, V3(12, 0, 0.35));
+    // Wide enough to stand across the shot again after its first push.
+    PlayerInfo &one = static_cast<PlayerInfo &>(*loc.record(Types::TEAMMATE1));
+    one.limbGlobal[PlayerInfo::LEFT_FOOT] = V3(0, 0.6, 0);
+    one.limbGlobal[PlayerInfo::RIGHT_FOOT] = V3(0, -0.6, 0);
+    EXPECT_NEAR(0.5, agent.getShootTarget(agent.getGlobalPosition(-1)).y(), 1e-12);
+  }
+}
+
 // ---- escape target ---------------------------------------------------------------
 
 /// An opponent at a place relative to the agent (player axes: x forward, y left).

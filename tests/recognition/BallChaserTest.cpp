@@ -122,3 +122,13 @@ TEST_F(BallChaserTest, SilentTeammateIsNoLongerChosen)
   heard(7, 1.0, 13.0);
   EXPECT_EQ(7, chaserAt(13.1));
 }
+
+TEST_F(BallChaserTest, AMessageDatedAheadAgesFromTheGameTimeItWasHeard)
+{
+  // The text says 999.9 s; it is heard at 10 s.
+  agent.hearTeamMessageTexts({"KR9999070050+000+000"}, 10.0);
+  EXPECT_EQ(7, chaserAt(10.0));
+  EXPECT_EQ(7, chaserAt(12.0));
+  EXPECT_EQ(11, chaserAt(13.0));   // silent for 3 s
+  EXPECT_EQ(11, chaserAt(300.0));  // and long after
+}

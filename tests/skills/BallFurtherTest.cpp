@@ -725,4 +725,25 @@ TEST_F(StepPlanTest, AJumpOfTheGameTimeDropsThePlan)
   EXPECT_EQ(0u, plan().cursor);
 }
 
+TEST_F(StepPlanTest, AFreshApproachAfterAnEndedOneWalksItsOwnDistance)
+{
+  // One approach ends near the ball.
+  ASSERT_EQ(0, plan(0.45, -0.05, 0));
+  tick();
+  double const footX = agent.getLimbPosition(Types::RFOOT).x();
+  ASSERT_EQ(1, plan(footX + 0.1 + plan().lastStepLength + 0.01, -0.05, 2));
+  ASSERT_LT(plan().remaining, 0.015);
+
+  // Long after, the ball 1 m beyond the stop point: a new approach.
+  game += 10.5;
+  tick();
+  EXPECT_EQ(0, plan(1.1, -0.05, 2));
+  EXPECT_EQ(15u, plan().steps.size());
+  EXPECT_NEAR(1.0, plan().remaining, 1e-9);
+  bool walked = false;
+  for (int j = Types::LLEG1; j <= Types::RLEG6; ++j)
+    walked = walked || jointVelocityCommand[j] != 0;
+  EXPECT_TRUE(walked) << "the legs were stopped";
+}
+
 } // namespace

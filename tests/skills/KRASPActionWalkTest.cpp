@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -376,6 +377,8 @@ struct ReachedCase
   bool reached;
 };
 
+void PrintTo(ReachedCase const &c, std::ostream *os) { *os << c.name; }
+
 class PoseReached : public WalkSkillTest, public ::testing::WithParamInterface<ReachedCase>
 {
 };
@@ -407,7 +410,10 @@ INSTANTIATE_TEST_SUITE_P(
                     ReachedCase{"SlightlyBehindThePoint", {-0.12, 0, 0}, {0, 0, 0}, true},
                     ReachedCase{"FurtherBehindThePoint", {-0.13, 0, 0}, {0, 0, 0}, false},
                     ReachedCase{"SlightlyBesideThePoint", {0, 0.049, 0}, {0, 0, 0}, true},
-                    ReachedCase{"FurtherBesideThePoint", {0, -0.051, 0}, {0, 0, 0}, false}),
+                    ReachedCase{"FurtherBesideThePoint", {0, -0.051, 0}, {0, 0, 0}, false},
+                    // Not a number or infinitely far: asked for nothing, yet never there.
+                    ReachedCase{"PointNotANumber", {0, 0, 0}, {nan, nan, 0}, false},
+                    ReachedCase{"PointInfinitelyFar", {0, 0, 0}, {inf, 0, 0}, false}),
   [](::testing::TestParamInfo<ReachedCase> const &info) { return info.param.name; });
 
 struct ModeCase
