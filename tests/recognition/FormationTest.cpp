@@ -1,6 +1,8 @@
 // The formation: the zone of the ball, the places of the role keys in both
-// builds (krasp3d-alt follows the teammate nearest the ball), the limits of
-// the field, and the facing when the anchor lies on the player.
+// builds (krasp3d-alt follows the teammate nearest the ball), one row of every
+// key with its coefficients at work, the limits of the field, the facing when
+// the anchor lies on the player, and the places that stay put when an
+// estimate is lost.
 
 #include "TeamWorld.h"
 
@@ -9,6 +11,10 @@
 #include "skills/KraspAgent.h"
 
 #include <cmath>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <vector>
 
 using dovu::Types;
 
@@ -129,3 +135,147 @@ TEST_F(FormationTest, AnchorOnThePlayerFacesAhead)
     EXPECT_EQ(0.0, place(key).z()) << key;
   }
 }
+
+// ---- one row of every key ------------------------------------------------------
+
+namespace {
+
+/// A scene (the teammate nearest the ball not on it, so the two builds' anchors
+/// differ) and the place of one key in each build.
+struct RowCase
+{
+  int key;
+  Eigen::Vector2d ball, mate;
+  int situation;
+  Eigen::Vector2d main, alt;
+};
+
+std::ostream &operator<<(std::ostream &os, RowCase const &c) { return os << "key " << c.key; }
+
+class FormationRow : public FormationTest, public ::testing::WithParamInterface<RowCase>
+{
+};
+
+TEST_P(FormationRow, FollowsItsRowOfTheTable)
+{
+  RowCase const &c = GetParam();
+  // Far from the ball on the right: never the one nearest to it.
+  Eigen::Vector2d const player(2, -9);
+  scene(c.ball, player, c.mate);
+  ASSERT_EQ(c.situation, agent.getFormationSituation());
+  Eigen::Vector2d const &want = Variant::alt ? c.alt : c.main;
+  expectPlace(c.key, want.x(), want.y());
+  Eigen::Vector2d const anchor = Variant::alt ? c.mate : c.ball;
+  double const facing = c.key == 2 ? 0.0 : std::atan2(anchor.y() - player.y(), anchor.x() - player.x());
+  EXPECT_NEAR(facing, place(c.key).z(), 1e-12);
+}
+
+// Main build: a = ball; second build: a = the teammate nearest the ball.
+INSTANTIATE_TEST_SUITE_P(
+  Keys, FormationRow,
+  ::testing::Values(
+    // -L/2 + 0.5 kept inside the penalty depth, facing 0 in every situation.
+    RowCase{2, {5, 2}, {4, 1}, 7, {-13.2, 0}, {-13.2, 0}},
+    // -L/2 + 0.15 a.x + 2.5 (a.x > 0), 0.7 a.y.
+    RowCase{3, {8, 5}, {7, 4}, 7, {-11.3, 3.5}, {-11.45, 2.8}},
+    // a.x - 1.5, 0.8 a.y + 2.5.
+    RowCase{4, {-8, 7}, {-7, 8}, 3, {-9.5, 8.1}, {-8.5, 8.9}},
+    // a.x - 3.5, 0.8 a.y - 3.5.
+    RowCase{5, {-6, 2}, {-5, 3}, 4, {-9.5, -1.9}, {-8.5, -1.1}},
+    // -L/2 + 0.7 a.x + 6.5 (a.x > -1), 0.5 a.y + 0.5.
+    RowCase{7, {12, -3}, {10, -2}, 10, {-0.1, -1}, {-1.5, -0.5}},
+    // a.x + 1, 0.7 a.y - 2.5.
+    RowCase{8, {-12, 8}, {-11, 7}, 0, {-11, 3.1}, {-10, 2.4}},
+    // 0.1 m.x - 3.5, 0.7 a.y; the second build holds y at 4.2.
+    RowCase{9, {-8, 7}, {-6, 4}, 3, {-4.1, 4.9}, {-4.1, 4.2}},
+    // 0.35 a.x - 4.5, a.y + 2.
+    RowCase{10, {-12, -1}, {-10, -2}, 1, {-8.7, 1}, {-8, 0}},
+    // 0.15 a.x - 4, a.y.
+    RowCase{11, {-6, -7}, {-5, -6}, 5, {-4.9, -7}, {-4.75, -6}},
+    // L/4, a.y + 2.5; the second build L/2 - 3.
+    RowCase{12, {12, -7}, {11, -6}, 11, {7.5, -4.5}, {12, -3.5}}),
+  [](::testing::TestParamInfo<RowCase> const &info) { return "Key" + std::to_string(info.param.key); });
+
+// ---- a lost estimate -------------------------------------------------------------
+
+/// A place that does not depend on the lost estimate; the other coordinate
+/// (NaN here) is not checked.
+struct KeptPlace
+{
+  int key;
+  double x, y;
+};
+
+struct LostCase
+{
+  char const *name;
+  bool poseLost;  ///< else the ball's estimate is lost
+  std::vector<KeptPlace> main, alt;
+};
+
+std::ostream &operator<<(std::ostream &os, LostCase const &c) { return os << c.name; }
+
+class FormationLost : public FormationTest, public ::testing::WithParamInterface<LostCase>
+{
+};
+
+TEST_P(FormationLost, PlacesThatDoNotFollowItStayPut)
+{
+  LostCase const &c = GetParam();
+  double const nan = std::numeric_limits<double>::quiet_NaN();
+  if (c.poseLost)
+    scene({-12, 0}, {nan, nan}, {-11, 1}); // in front of our goal, in the middle: situation 1
+  else
+  {
+    standAt(-5, 0, 0);
+    teammateAt(Types::TEAMMATE2, -11, 1);
+    ballAt(nan, nan);
+    agent.updateFormation();
+  }
+  for (KeptPlace const &k : Variant::alt ? c.alt : c.main)
+  {
+    if (!std::isnan(k.x))
+    {
+      EXPECT_NEAR(k.x, place(k.key).x(), 1e-9) << "key " << k.key;
+    }
+    if (!std::isnan(k.y))
+    {
+      EXPECT_NEAR(k.y, place(k.key).y(), 1e-9) << "key " << k.key;
+    }
+  }
+  // The goalkeeper's facing is fixed, whatever is lost.
+  EXPECT_EQ(0.0, place(2).z());
+}
+
+double const followsTheLost = std::numeric_limits<double>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(
+  Cases, FormationLost,
+  ::testing::Values(
+    // Without an own position no teammate is known to be nearer the ball
+    // than the player, itself lost. The main build's places follow the ball
+    // and keep it (key 9 follows the teammate); the second build's anchor is
+    // lost, and only the fixed rows of the situation remain (keys 4 and 5
+    // kept inside the penalty depth).
+    LostCase{"OwnPosition",
+             true,
+             {{2, -13.2, 0},
+              {3, -12.5, 0},
+              {4, -13.2, 0.75},
+              {5, -13.2, -0.75},
+              {7, -12.5, 1.1},
+              {8, -12.5, -1.1},
+              {10, -8.7, 2},
+              {11, -8.7, -2},
+              {12, -7, 2.5}},
+             {{2, -13.2, 0},
+              {3, -12.5, 0},
+              {4, -13.2, 0.75},
+              {5, -13.2, -0.75},
+              {7, -12.5, followsTheLost},
+              {8, -12.5, followsTheLost}}},
+    // The goalkeeper's place depends on nothing, in any situation.
+    LostCase{"Ball", false, {{2, -13.2, 0}}, {{2, -13.2, 0}}}),
+  [](::testing::TestParamInfo<LostCase> const &info) { return std::string(info.param.name); });
+
+} // namespace

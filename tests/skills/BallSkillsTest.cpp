@@ -1,7 +1,8 @@
 // Ball-handling skills: dribbling (approach distance, aim point, mode switch),
-// attacking the ball near the border, and the three kicking skills (windows,
-// rest tests, kick by the ball's side, restart after a pause), and what they
-// do while the ball or the own pose has no finite estimate.
+// attacking the ball near the border, and the three kicking skills (their kick
+// points, windows, rest tests, kick by the ball's side, restart after a
+// pause), and what they do while the ball or the own pose has no finite
+// estimate.
 
 #include "skills/BallScene.h"
 #include "support/CaseName.h"
@@ -510,6 +511,112 @@ TEST_F(BallScene, AlignAndStrongKickChoosesTheFootAnewInEveryKickCycle)
   EXPECT_TRUE(ranThisCycle(agent.kickMemories.strongKickRight));
   EXPECT_FALSE(ranThisCycle(agent.kickMemories.strongKickLeft));
 }
+
+// ---- kick points --------------------------------------------------------------------
+
+enum class KickSkill { Align, Strong, Sideways };
+
+struct KickPointCase
+{
+  char const *name;
+  KickSkill skill;
+  /// The player at the origin facing this way (rad); the ball in its axes.
+  double facing, bx, by;
+  /// The target 10 m away at this bearing from the player.
+  double targetBearingDeg;
+  /// Distance of the kick point from the ball, behind it (align skills) or
+  /// beside it across the kick direction (sideways kick), m.
+  double distance;
+  /// Shift of the kick point along the player's y axis, m.
+  double shift;
+  /// The pose's heading off the direction from the ball to the target, degrees.
+  double turnDeg;
+};
+
+std::ostream &operator<<(std::ostream &os, KickPointCase const &c) { return os << c.name; }
+
+class KickPoint : public DribbleScene, public ::testing::WithParamInterface<KickPointCase>
+{
+protected:
+  /// The approach pose of the case's skill with this distance and shift.
+  V3 approachPose(KickPointCase const &c, double distance, double shift) const
+  {
+    double const torso = scripted::ScriptedLocalizer::standingHeight;
+    V3 const B(c.bx, c.by, ballZ - torso);
+    double const tb = c.targetBearingDeg * degree;
+    V3 const u = (B - V3(10 * std::cos(tb), 10 * std::sin(tb), -torso)).normalized();
+    V3 P(B.x() + distance * u.x(), B.y() + distance * u.y(), 0);
+    if (c.skill == KickSkill::Sideways)
+    {
+      // Beside the ball, on the nearer of its two sides.
+      V3 const left(B.x() - distance * u.y(), B.y() + distance * u.x(), 0);
+      V3 const right(B.x() + distance * u.y(), B.y() - distance * u.x(), 0);
+      P = left.norm() < right.norm() ? left : right;
+    }
+    V3 const at = field(P.x(), P.y() + shift);
+    V3 const ball = field(c.bx, c.by), target = targetAt(tb);
+    double const heading = std::atan2(target.y() - ball.y(), target.x() - ball.x()) + c.turnDeg * degree;
+    return V3(at.x(), at.y(), heading);
+  }
+};
+
+TEST_P(KickPoint, WalksToItsKickPointByTheBall)
+{
+  KickPointCase const &c = GetParam();
+  setPose(0, 0, c.facing);
+  ballExactlyAhead(c.bx, c.by);
+  // The ball 0.25 m or more ahead: outside every kick window, the skill keeps
+  // approaching. The case's pose first, then the same with the other skills'
+  // distances, with the shift the other way, and with the other skills' shift.
+  std::vector<V3> poses = {approachPose(c, c.distance, c.shift)};
+  for (double other : {0.15, 0.165, 0.18})
+    if (other != c.distance)
+      poses.push_back(approachPose(c, other, c.shift));
+  poses.push_back(approachPose(c, c.distance, -c.shift));
+  double const otherShift = std::fabs(c.shift) == 0.025 ? 0.075 : 0.025;
+  poses.push_back(approachPose(c, c.distance, std::copysign(otherShift, c.shift)));
+  V3 const target = targetAt(c.targetBearingDeg * degree);
+  std::function<void()> skill;
+  KRASPAction::KickSkillMemory const *memory = nullptr;
+  switch (c.skill)
+  {
+  case KickSkill::Align:
+    skill = [&] { agent.alignAndKick(target); };
+    memory = &agent.ballSkills.alignAndKick;
+    break;
+  case KickSkill::Strong:
+    skill = [&] { agent.alignAndStrongKick(target); };
+    memory = &agent.ballSkills.alignAndStrongKick;
+    break;
+  case KickSkill::Sideways:
+    skill = [&] { agent.kickApproach(target); };
+    memory = &agent.ballSkills.kickApproach;
+    break;
+  }
+  EXPECT_EQ(0, matchingPose(skill, poses, 20));
+  EXPECT_EQ(0, memory->state);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Skills, KickPoint,
+  ::testing::Values(
+    // 0.15 m behind the ball; 0.025 m toward smaller y when the target lies
+    // at larger field y than the player, else toward larger y, wherever the
+    // ball lies.
+    KickPointCase{"AlignTargetLeft", KickSkill::Align, 0, 0.25, 0.05, 5, 0.15, -0.025, 0},
+    KickPointCase{"AlignBallLeftTargetRight", KickSkill::Align, 0, 0.25, 0.01, -5, 0.15, 0.025, 0},
+    // Facing +y, the target on the player's right lies at larger field y.
+    KickPointCase{"AlignFacingUpTargetRight", KickSkill::Align, pi / 2, 0.25, -0.04, -5, 0.15, -0.025, 0},
+    // 0.18 m behind the ball.
+    KickPointCase{"StrongTargetLeft", KickSkill::Strong, 0, 0.28, 0.04, 5, 0.18, -0.025, 0},
+    // Facing -x, the target on the player's left lies at smaller field y.
+    KickPointCase{"StrongFacingBackTargetLeft", KickSkill::Strong, pi, 0.28, 0.04, 5, 0.18, 0.025, 0},
+    // 0.165 m beside the ball; 0.075 m to the right for a target on the
+    // right, to the left for one on the left; turned 80 degrees from the kick
+    // direction, away from the ball's side.
+    KickPointCase{"SidewaysTargetRight", KickSkill::Sideways, 0, 0.25, 0.03, -70, 0.165, 0.075, 80},
+    KickPointCase{"SidewaysTargetLeft", KickSkill::Sideways, 0, 0.25, -0.03, 70, 0.165, -0.075, -80}),
+  [](::testing::TestParamInfo<KickPointCase> const &info) { return std::string(info.param.name); });
 
 // ---- restart after a pause -------------------------------------------------------
 

@@ -1,7 +1,7 @@
 // The agent's per-cycle think: the kick-off places of both builds, the
-// kick-off branch (beam, one walk reset, head scan, arms up), the fall and
-// get-up rule for field players and the goalkeeper, and player numbers the
-// server never gives.
+// kick-off branch (beam, one walk reset, head scan, arms up), which kick-off
+// modes stop through the step shaping, the fall and get-up rule for field
+// players and the goalkeeper, and player numbers the server never gives.
 
 #include "recognition/ScriptedWorld.h"
 #include "recognition/SensedBody.h"
@@ -236,5 +236,32 @@ TEST_F(KraspAgentThink, NumbersTheServerNeverGivesPlayNoRoleButStillSendTheCycle
     // (all 22, zeros included) went out.
     EXPECT_EQ(0.0, sent[Types::HEAD1]);
     EXPECT_NE(std::string::npos, play.find("he1")) << play;
+  }
+}
+
+TEST_F(KraspAgentThink, AfterTheirGoalTheEngineStopsWithoutTheStepShaping)
+{
+  // Step commands left from open play, and a new step due at the next
+  // shaping: a walk call would shape them toward rest; after their goal the
+  // walk cycle alone stops the engine and the commands wait as they are.
+  struct Case
+  {
+    char const *mode;
+    bool shapes;
+  };
+  double const left[9] = {0.05, 0.05, 0.01, 0.03, 0.03, 0.02, 0.2, 0.16, 0.1};
+  for (Case const c : {Case{"BeforeKickOff", true}, Case{"Goal_Left", true}, Case{"Goal_Right", false}})
+  {
+    SCOPED_TRACE(c.mode);
+    build(7);
+    cycle("PlayOn");
+    std::copy(left, left + 9, agent->walkCommand);
+    agent->walkShaping.started = true;
+    agent->walkShaping.lastShapedStepCount = agent->walkEngine.getStepCount() + 5;
+    agent->walkShaping.lastShapeTime = now;
+    double const shapedAt = agent->walkShaping.lastShapeTime;
+    cycle(c.mode);
+    EXPECT_EQ(c.shapes, !std::equal(left, left + 9, agent->walkCommand));
+    EXPECT_EQ(c.shapes, agent->walkShaping.lastShapeTime != shapedAt);
   }
 }

@@ -1,10 +1,11 @@
 // Goalkeeper: the block choice by the ball's lateral offset, where the ball's
 // path crosses the goalkeeper's line, the role's states (positioning, running
 // at the ball, going for it as chaser, blocking, getting up) and its place,
-// with the second build's differences.
+// and its facing while it walks there, with the second build's differences.
 
 #include "skills/RoleBench.h"
 
+#include "agent/PlayerGeometry.h"
 #include "agent/Variant.h"
 #include "recognition/BallTrajectory.h"
 #include "support/CaseName.h"
@@ -200,6 +201,89 @@ INSTANTIATE_TEST_SUITE_P(Cases, GoaliePlace,
                                            PlaceCase{V3(-16, 0.95, 0), -14.8, -14.8, 0.9},
                                            PlaceCase{V3(10, -0.9, 0), -14.5, -14, -0.9}),
                          testsupport::PrintedName());
+
+// ---- facing while it takes its place -------------------------------------------
+
+struct FacingCase
+{
+  /// The goalkeeper's own facing, rad.
+  double facing;
+  /// A ball at rest outside the penalty area: no block, no chase.
+  V3 ball;
+  /// Its place: x in each build, y.
+  double mainX, altX, y;
+};
+
+std::ostream &operator<<(std::ostream &os, FacingCase const &c)
+{
+  return os << "facing " << c.facing << ", ball (" << c.ball.x() << ", " << c.ball.y() << ")";
+}
+
+class GoalieFacing : public Goalkeeper, public ::testing::WithParamInterface<FacingCase>
+{
+protected:
+  /// The walk to its place turned toward `facing` (field, rad): walkToPose
+  /// with that facing, or in the second build a walk to the point turning
+  /// by the bearing of `facing`.
+  static void walkToPlace(Role &a, V3 const &place, double facing, double ownFacing)
+  {
+    V3 const unit(1, 1, 1);
+    if (!Variant::alt)
+    {
+      a.walkToPose(V3(place.x(), place.y(), facing), unit);
+      return;
+    }
+    // The place in the goalkeeper's axes (x forward, y left), its torso at
+    // standing height above the field.
+    double const dx = place.x() - keeper.x(), dy = place.y() - keeper.y();
+    double const c = std::cos(ownFacing), s = std::sin(ownFacing);
+    V3 const p = toPolar(V3(c * dx + s * dy, -s * dx + c * dy, -scripted::ScriptedLocalizer::standingHeight));
+    a.walk(unit, true, p[0], p[1], std::remainder(facing - ownFacing, 2 * M_PI));
+  }
+
+  /// The step shaping takes the next request as a new step's.
+  void newStepNext(Role &a)
+  {
+    a.walkShaping.started = true;
+    a.walkShaping.lastShapedStepCount = a.walkEngine.getStepCount() - 1;
+    a.walkShaping.lastShapeTime = static_cast<float>(r.now);
+  }
+};
+
+TEST_P(GoalieFacing, TurnsToTheBallWhileItTakesItsPlace)
+{
+  FacingCase const &c = GetParam();
+  r.pose(keeper.x(), keeper.y(), c.facing);
+  r.ball(c.ball.x(), c.ball.y());
+  V3 const place(Variant::alt ? c.altX : c.mainX, c.y, 0);
+  double const toBall = bearing(keeper, c.ball);
+  // Two agents beside it walk to the same place, one facing the ball, one
+  // turned away from it.
+  Role toward("KRASP", "", "localhost", 3100, 1), away("KRASP", "", "localhost", 3100, 1);
+  bool told = false;
+  for (int cycle = 0; cycle < 12; ++cycle)
+  {
+    SCOPED_TRACE("cycle " + std::to_string(cycle));
+    r.mode("PlayOn");
+    for (Role *a : {&r.agent, &toward, &away})
+      newStepNext(*a);
+    r.agent.playGoalie();
+    ASSERT_EQ(0, r.agent.goalieState.state);
+    walkToPlace(toward, place, toBall, c.facing);
+    walkToPlace(away, place, std::remainder(toBall + M_PI, 2 * M_PI), c.facing);
+    for (int i = 0; i < 9; ++i)
+    {
+      ASSERT_NEAR(toward.walkCommand[i], r.agent.walkCommand[i], 1e-9) << "entry " << i;
+      told = told || std::fabs(away.walkCommand[i] - toward.walkCommand[i]) > 1e-6;
+    }
+  }
+  EXPECT_TRUE(told) << "the scene cannot tell the two facings apart";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GoalieFacing,
+                         ::testing::Values(FacingCase{0, V3(-11, 3, 0), -14.5, -14, 0.9},
+                                           FacingCase{0.8, V3(-12, -4, 0), -14.5, -14, -0.9},
+                                           FacingCase{-0.5, V3(-5, 0.5, 0), -14.5, -14, 0.5}));
 
 // ---- the role's states ----------------------------------------------------------
 

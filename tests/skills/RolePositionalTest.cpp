@@ -1,7 +1,8 @@
 // Positional roles: the set-play poses of every key, the open-play lines of
 // keys 3 to 5 with their teammate shift, the formation places of keys 7 to 12
 // with the spacing and the near/far switch, the ball zones of keys 13 and 14,
-// the second build's skills, and keys without a role.
+// the second build's skills, which walking skill a role's move runs, and keys
+// without a role.
 
 #include "skills/RoleBench.h"
 
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -506,6 +508,183 @@ TEST_F(PositionalRole, OpenPlayBeforeAnyPlayModeIsKnown)
   ASSERT_EQ(0, r.agent.getPlayMode());
   expectMove(r.agent.positionalMove(13), Move::GoToPose, -0.5, 1.9, bearing(me, V3(0, 0, 0)));
 }
+
+// ---- the walking skill a move runs --------------------------------------------------
+
+enum class Toward { Ball, Goal, Given };
+
+struct SkillCase
+{
+  char const *name;
+  char const *mode;
+  int key;
+  /// The player's place; it faces a little off the pose's facing.
+  double meX, meY;
+  /// The main build's near/far flag of keys 7 to 11 at the start.
+  int nearTarget;
+  /// The pose the move goes to (for a stop: a pose the other skills would take).
+  double x, y;
+  Toward facing;
+  double angle;
+  Move::Skill main, alt;
+};
+
+std::ostream &operator<<(std::ostream &os, SkillCase const &c) { return os << c.name; }
+
+class RoleSkill : public PositionalRole, public ::testing::WithParamInterface<SkillCase>
+{
+protected:
+  /// Legs and step commands of one cycle.
+  using Trace = std::vector<double>;
+
+  static Trace walkOutput(Role const &a)
+  {
+    Trace t(a.walkCommand, a.walkCommand + 9);
+    t.insert(t.end(), jointVelocityCommand + dovu::Types::LLEG1, jointVelocityCommand + dovu::Types::RLEG6 + 1);
+    return t;
+  }
+
+  /// Step commands on their way, and a new step due at every shaping.
+  static void walkUnderWay(Role &a, double now)
+  {
+    double const underWay[9] = {0.04, 0.04, 0, 0.02, 0.02, 0, 0.1, 0.08, 0};
+    std::copy(underWay, underWay + 9, a.walkCommand);
+    a.walkShaping.started = true;
+    a.walkShaping.lastShapeTime = static_cast<float>(now);
+  }
+  static void newStepNext(Role &a, double now)
+  {
+    a.walkShaping.lastShapedStepCount = a.walkEngine.getStepCount() - 1;
+    a.walkShaping.lastShapeTime = static_cast<float>(now);
+  }
+};
+
+TEST_P(RoleSkill, RunsTheSkillOfItsMove)
+{
+  SkillCase const &c = GetParam();
+  V3 const me(c.meX, c.meY, 0);
+  V3 const ball(2, 1, 0);
+  double facing = c.angle;
+  if (c.facing == Toward::Ball)
+    facing = bearing(me, ball);
+  else if (c.facing == Toward::Goal)
+    facing = bearing(me, V3(15, 0, 0));
+  V3 const pose(c.x, c.y, facing);
+  // Facing 0.15 rad off the pose's facing, more than 1 m from its point, which
+  // lies well off that direction: goToPose turns toward the point from its
+  // second call, walkToPose keeps turning to the facing, a stop turns not at all.
+  RoleBench &r = bench(c.key, V3(me.x(), me.y(), facing - 0.15));
+  r.ball(ball.x(), ball.y());
+  if (c.key >= 7 && c.key <= 11)
+    r.agent.positionalState.nearTarget[c.key - 7] = c.nearTarget;
+
+  static void (Role::*const role[15])() = {
+    nullptr, nullptr, nullptr, &Role::playRoleKey3, &Role::playRoleKey4, &Role::playRoleKey5, nullptr,
+    &Role::playRoleKey7, &Role::playRoleKey8, &Role::playRoleKey9, &Role::playRoleKey10, &Role::playRoleKey11,
+    &Role::playRoleKey12, &Role::playRoleKey13, &Role::playRoleKey14};
+  Move::Skill const candidates[3] = {Move::Stop, Move::GoToPose, Move::WalkToPose};
+  std::unique_ptr<Role> refs[3];
+  for (auto &ref : refs)
+  {
+    ref.reset(new Role("KRASP", "", "localhost", 3100, playerOfKey(c.key)));
+    ref->playerNumber = playerOfKey(c.key);
+  }
+  bool same[3] = {true, true, true};
+  std::vector<Trace> traces[3];
+  Eigen::Vector3d const unit(1, 1, 1);
+  // 40 cycles: the engine stands still only once its first phase has ended.
+  for (int cycle = 0; cycle < 40; ++cycle)
+  {
+    r.mode(c.mode);
+    if (cycle == 0)
+    {
+      walkUnderWay(r.agent, r.now);
+      for (auto &ref : refs)
+        walkUnderWay(*ref, r.now);
+    }
+    newStepNext(r.agent, r.now);
+    for (auto &ref : refs)
+      newStepNext(*ref, r.now);
+    RoleBench::clearJointCommands();
+    (r.agent.*role[c.key])();
+    Trace const ran = walkOutput(r.agent);
+    for (int k = 0; k < 3; ++k)
+    {
+      RoleBench::clearJointCommands();
+      switch (candidates[k])
+      {
+      case Move::GoToPose: refs[k]->goToPose(pose, unit); break;
+      case Move::WalkToPose: refs[k]->walkToPose(pose, unit); break;
+      default: refs[k]->walk(unit, false, 0, 0, 0); break;
+      }
+      Trace const t = walkOutput(*refs[k]);
+      for (std::size_t i = 0; i < t.size(); ++i)
+        same[k] = same[k] && std::fabs(t[i] - ran[i]) < 1e-9;
+      traces[k].push_back(t);
+    }
+  }
+  for (int a = 0; a < 3; ++a)
+    for (int b = a + 1; b < 3; ++b)
+    {
+      double farthest = 0;
+      for (std::size_t n = 0; n < traces[a].size(); ++n)
+        for (std::size_t i = 0; i < traces[a][n].size(); ++i)
+          farthest = std::max(farthest, std::fabs(traces[a][n][i] - traces[b][n][i]));
+      if (farthest < 1e-6)
+        ADD_FAILURE() << skillName(candidates[a]) << " and " << skillName(candidates[b])
+                      << " walk alike: the scene cannot tell them apart";
+    }
+  Move::Skill ranSkill = Move::None;
+  for (int k = 0; k < 3 && ranSkill == Move::None; ++k)
+    if (same[k])
+      ranSkill = candidates[k];
+  EXPECT_EQ(std::string(skillName(Variant::alt ? c.alt : c.main)), skillName(ranSkill));
+}
+
+// The formation places of the bench: key 4 (-14, 0, 0.4), key 7 (-9.5, 0.75),
+// key 8 (-8, 1), key 9 (-6.5, 1.25), key 10 (-5, 1.5), key 11 (-3.5, 1.75),
+// key 12 (-2, 2); the ball at (2, 1).
+INSTANTIATE_TEST_SUITE_P(
+  Cases, RoleSkill,
+  ::testing::Values(
+    // Open play. Keys 3 to 5 on the lines from the ball toward (-15, 0),
+    // (-15, 2.1) and (-15, -3.15), where they cross x = -10.5, -11.8 and -12.5.
+    SkillCase{"key3_line", "PlayOn", 3, -10, 4, 0, -10.5, 4.5 / 17, Toward::Ball, 0, Move::WalkToPose,
+              Move::GoToPose},
+    SkillCase{"key4_line", "PlayOn", 4, -10, 4, 0, -11.8, 1 + 1.1 * 13.8 / 17, Toward::Ball, 0, Move::WalkToPose,
+              Move::GoToPose},
+    SkillCase{"key5_line", "PlayOn", 5, -10, 4, 0, -12.5, 1 - 4.15 * 14.5 / 17, Toward::Ball, 0, Move::WalkToPose,
+              Move::GoToPose},
+    // Keys 7 to 11: far from the place (6 m) or near it with the flag set;
+    // the second build by key, and for keys 9 to 11 within 3 m.
+    SkillCase{"key7_near", "PlayOn", 7, -9.5, 3.25, 1, -9.5, 0.75, Toward::Ball, 0, Move::WalkToPose,
+              Move::GoToPose},
+    SkillCase{"key8_far", "PlayOn", 8, -8, 7, 0, -8, 1, Toward::Ball, 0, Move::GoToPose, Move::GoToPose},
+    SkillCase{"key9_within_3m", "PlayOn", 9, -6.5, 3.25, 1, -6.5, 1.25, Toward::Ball, 0, Move::WalkToPose,
+              Move::WalkToPose},
+    SkillCase{"key10_4m", "PlayOn", 10, -5, 5.5, 1, -5, 1.5, Toward::Ball, 0, Move::WalkToPose, Move::GoToPose},
+    SkillCase{"key11_far_kick_in", "KickIn_Left", 11, -3.5, 7.75, 0, -3.5, 1.75, Toward::Ball, 0, Move::GoToPose,
+              Move::GoToPose},
+    SkillCase{"key12", "PlayOn", 12, -2, 5, 0, -2, 2, Toward::Ball, 0, Move::WalkToPose, Move::GoToPose},
+    SkillCase{"key13_zone", "PlayOn", 13, -2, 2.9, 0, 1.5, 2.9, Toward::Ball, 0, Move::GoToPose, Move::GoToPose},
+    SkillCase{"key14_zone", "PlayOn", 14, -2, -0.9, 0, 1.5, -0.9, Toward::Ball, 0, Move::GoToPose, Move::GoToPose},
+    // Set plays.
+    SkillCase{"key4_our_kick_off", "KickOff_Left", 4, -14, 3, 0, -14, 0, Toward::Given, 0.4, Move::GoToPose,
+              Move::GoToPose},
+    SkillCase{"key9_their_free_kick", "free_kick_right", 9, -6.5, 4, 0, -6.5, 1.25, Toward::Given, 0,
+              Move::GoToPose, Move::GoToPose},
+    SkillCase{"key7_their_goal_kick", "goal_kick_right", 7, 10, 3, 0, 10, 0, Toward::Goal, 0, Move::GoToPose,
+              Move::GoToPose},
+    SkillCase{"key3_our_goal_kick", "goal_kick_left", 3, -12, 3, 0, -14.5, 0.55, Toward::Goal, 0, Move::GoToPose,
+              Move::GoToPose},
+    SkillCase{"key13_our_corner", "corner_kick_left", 13, 9, 8.75, 0, 15 - 2.165063509461097,
+              10 - 1.2499999999999998, Toward::Given, 0.5235987755982988, Move::GoToPose, Move::GoToPose},
+    // Their kick-off: every role stops.
+    SkillCase{"key12_their_kick_off", "KickOff_Right", 12, -2, 5, 0, -2, 2, Toward::Ball, 0, Move::Stop,
+              Move::Stop},
+    SkillCase{"key5_their_kick_off", "KickOff_Right", 5, -10, 4, 0, -12.5, -2.5, Toward::Ball, 0, Move::Stop,
+              Move::Stop}),
+  [](::testing::TestParamInfo<SkillCase> const &info) { return std::string(info.param.name); });
 
 // ---- estimates without a number ------------------------------------------------
 
