@@ -2,11 +2,13 @@
 // a simple body (joints turn at their commanded speeds), keeps each robot
 // standing where the test puts it, shows it the flags, the goal posts and
 // the ball, and relays what each one says to its teammates: the kick-off
-// beams and stance, the say slots, a team agreeing on one ball chaser, and
-// getting up after a fall.
+// beams and stance, the say slots, a team agreeing on one ball chaser,
+// getting up after a fall, and our kick-off taken with the strong kick by a
+// player that walks on its own legs.
 
 #include "AgentProcess.h"
 
+#include "support/KinematicWalk.h"
 #include "support/RelayServer.h"
 #include "support/SceneMessage.h"
 #include "support/SimBody.h"
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+using testsupport::KinematicWalk;
 using testsupport::RelayServer;
 using testsupport::SceneSpec;
 using testsupport::SimBody;
@@ -58,6 +62,13 @@ public:
     /// The relay's step at which each frame arrived: it answers the
     /// message of the step before.
     std::vector<int> frameSteps;
+    /// Set by walkOnLegs: the legs carry the robot over the field.
+    bool onLegs = false;
+    KinematicWalk walker;
+    /// With onLegs, the torso's field pose (x, y, facing) after each frame.
+    std::vector<std::array<double, 3>> poses;
+    /// Every leg joint's speed left commanded after each frame, rad/s, by effector.
+    std::vector<std::map<std::string, double>> legSpeeds;
   };
 
   /// Places the agent with this number before the game starts.
@@ -67,6 +78,18 @@ public:
     r.scene.x = x;
     r.scene.y = y;
     r.scene.facing = facing;
+  }
+
+  /// From now on the robot moves as its grounded foot carries it (as if it
+  /// never slipped) rather than standing where it is put, sees through the
+  /// camera in its head, and its gyro reports its turns.
+  void walkOnLegs(int unum)
+  {
+    Robot &r = d_robots[unum];
+    r.onLegs = true;
+    r.scene.cameraOnHead = true;
+    r.scene.viewHalfAngle = 60; // the server's restricted vision: 120 degrees both ways
+    r.walker.place(r.scene.x, r.scene.y, r.scene.facing);
   }
 
   /// The test's say on each step: play mode, game time, ball, accelerometer.
@@ -103,19 +126,35 @@ public:
       r.frameSteps.push_back(static_cast<int>(r.frameSteps.size()));
       r.headSpeed.push_back(0);
       r.legSpeed.push_back(0);
+      r.legSpeeds.emplace_back();
+      r.poses.push_back({r.scene.x, r.scene.y, r.scene.facing});
       r.thinking.push_back(false);
     }
     // As on the server, a command turns the joints from the next cycle on:
     // the perception the agent gets next reflects the commands before it.
     r.body.step();
+    if (r.onLegs)
+    {
+      r.walker.update(r.body.angles());
+      r.scene.x = r.walker.x();
+      r.scene.y = r.walker.y();
+      r.scene.facing = r.walker.facing();
+      r.scene.torsoHeight = r.walker.torsoHeight();
+      r.scene.gyroZ = r.walker.lastTurn() / 0.02 * 180 / M_PI;
+    }
     r.body.command(payload);
     r.frames.push_back(payload);
     r.frameSteps.push_back(step);
     r.headSpeed.push_back(r.body.speed("he1"));
     double legs = 0;
+    std::map<std::string, double> speeds;
     for (char const *leg : {"lle1", "lle2", "lle3", "lle4", "lle5", "lle6", "rle1", "rle2", "rle3", "rle4", "rle5", "rle6"})
+    {
+      speeds[leg] = r.body.speed(leg);
       legs = std::max(legs, std::fabs(r.body.speed(leg)));
+    }
     r.legSpeed.push_back(legs);
+    r.legSpeeds.push_back(speeds);
     r.thinking.push_back(payload.find("(he1 ") != std::string::npos ||
                          payload.find("(lle1 ") != std::string::npos ||
                          (!r.thinking.empty() && r.thinking.back()));
@@ -126,7 +165,10 @@ public:
       r.scene.x = bx;
       r.scene.y = by;
       r.scene.facing = bf * M_PI / 180;
+      if (r.onLegs)
+        r.walker.place(r.scene.x, r.scene.y, r.scene.facing);
     }
+    r.poses.push_back({r.scene.x, r.scene.y, r.scene.facing});
   }
 
   Robot &robot(int unum) { return d_robots[unum]; }
@@ -204,6 +246,51 @@ std::string said(std::string const &frame)
 {
   std::vector<std::string> texts = RelayServer::saidTexts(frame);
   return texts.empty() ? std::string() : texts.front();
+}
+
+/// The legs at rest: the walk has stopped and nothing else drives them.
+bool legsAtRest(std::map<std::string, double> const &speeds)
+{
+  if (speeds.empty())
+    return false;
+  for (auto const &joint : speeds)
+    if (joint.second != 0)
+      return false;
+  return true;
+}
+
+/// The kicking leg (-1 left, +1 right) when the speeds left commanded are the
+/// strong kick's wind-up: the kicking leg's hip, knee and ankle pitch at
+/// 200, 300 and 300 degrees per second and the supporting leg's hip and
+/// ankle pitch at 25 and 40, in those proportions and signs (both legs'
+/// pitches share the server's signs); 0 otherwise. No walk or other skill
+/// of the player commands this.
+int strongKickWindUp(std::map<std::string, double> const &speeds)
+{
+  if (speeds.empty())
+    return 0;
+  for (int side : {-1, 1})
+  {
+    char const *kick = side < 0 ? "lle" : "rle";
+    char const *stand = side < 0 ? "rle" : "lle";
+    auto at = [&speeds](char const *leg, int joint) { return speeds.at(leg + std::to_string(joint)); };
+    double const unit = at(kick, 3) / 200; // one degree per second on the wire
+    if (!(unit > 0.9 * M_PI / 180 && unit < 1.1 * M_PI / 180))
+      continue;
+    auto near = [unit](double v, double degrees) { return std::fabs(v - degrees * unit) < 0.01 * std::fabs(degrees * unit); };
+    if (near(at(kick, 4), -300) && near(at(kick, 5), -300) && near(at(stand, 3), -25) && near(at(stand, 5), 40))
+      return side;
+  }
+  return 0;
+}
+
+/// Leg joints commanded at the joint speed limit: the kick's swing.
+int legsAtFullSpeed(std::map<std::string, double> const &speeds)
+{
+  int n = 0;
+  for (auto const &joint : speeds)
+    n += std::fabs(joint.second) > 6.0;
+  return n;
 }
 
 class PlayEndToEnd : public ::testing::TestWithParam<char const *>
@@ -407,6 +494,94 @@ TEST_P(PlayEndToEnd, AFallenPlayerGetsUpAndPlaysItsRoleAgain)
   for (int i = steps - 40; i < steps; ++i)
     keeperScans += scanning(keeper.headSpeed[i]);
   EXPECT_LT(keeperScans, 40);
+}
+
+TEST_P(PlayEndToEnd, OnOurKickOffPlayer11WalksToTheBallStopsWithinItsStrongKicksReachAndKicks)
+{
+  // Player 11 alone, on its own legs: it beams to its kick-off place, then
+  // in our kick-off walks there by the steps its legs take (no physics: the
+  // grounded foot never slips, the robot cannot fall) and sees the field
+  // through the camera in its head, with the server's view cone. The ball
+  // lies on the centre spot and does not react to the kick. Such a walk
+  // never sways off its steps or slips, so it cannot show a player that
+  // circles near its walk target.
+  Game game;
+  game.place(11, -5, -8); // where the robot stands before its first beam
+  game.walkOnLegs(11);
+  // Four seconds before kick-off: the player's estimate of its own place
+  // follows from what it sees alone, and settles on the beamed place.
+  int const kickOffAt = warmUp + 200;
+  // The kick must start within eight seconds of our kick-off.
+  int const limit = 400;
+  game.script = [kickOffAt](int, int step, SceneSpec &s) {
+    bool const kickOff = step >= kickOffAt;
+    s.playMode = kickOff ? "KickOff_Left" : "BeforeKickOff";
+    s.gameTime = kickOff ? 0.02 * (step - kickOffAt) : 0;
+    s.ballX = 0;
+    s.ballY = 0;
+  };
+  int const steps = kickOffAt + limit;
+  game.play(GetParam(), steps);
+
+  Game::Robot &r = game.robot(11);
+  int const frames = static_cast<int>(r.frames.size());
+  ASSERT_GE(frames, steps - 1);
+
+  // Where the robot stands relative to the ball (m ahead, m to the left) and
+  // the bearing of the kick's target (the goal line straight ahead of it,
+  // degrees), after a frame.
+  struct View
+  {
+    double ahead, aside, target;
+  };
+  auto viewAt = [&r](int frame) {
+    std::array<double, 3> const &p = r.poses[frame];
+    double const c = std::cos(p[2]), s = std::sin(p[2]);
+    return View{-c * p[0] - s * p[1], s * p[0] - c * p[1], -p[2] * 180 / M_PI};
+  };
+  // The strong kick's window, in truth: the ball 0.155 to 0.205 m ahead and
+  // less than 0.075 m to the side, the target within 10 degrees.
+  auto inWindow = [](View const &v, double metres, double degrees) {
+    return v.ahead > 0.155 - metres && v.ahead < 0.205 + metres && std::fabs(v.aside) < 0.075 + metres &&
+           std::fabs(v.target) < 10 + degrees;
+  };
+  // At kick-off it stands outside: it has to walk into it.
+  ASSERT_FALSE(inWindow(viewAt(kickOffAt), 0, 0));
+
+  // The kick starts: the wind-up holds for its six cycles, then the swing
+  // drives the legs at the joint speed limit.
+  int kickAt = -1, side = 0;
+  for (int i = kickOffAt; i < frames && kickAt < 0; ++i)
+    if ((side = strongKickWindUp(r.legSpeeds[i])) != 0)
+      kickAt = i;
+  ASSERT_GE(kickAt, 0) << "no strong kick within " << limit * 0.02 << " s of our kick-off";
+  ASSERT_LT(kickAt + 6, frames);
+  for (int i = kickAt; i < kickAt + 6; ++i)
+    EXPECT_EQ(side, strongKickWindUp(r.legSpeeds[i])) << "frame " << i;
+  EXPECT_EQ(0, strongKickWindUp(r.legSpeeds[kickAt + 6]));
+  EXPECT_GE(legsAtFullSpeed(r.legSpeeds[kickAt + 6]), 6);
+
+  // Before it, the walk came to rest; the kick's own opening (the weight
+  // shift onto the supporting foot) lies between.
+  int stoppedAt = -1;
+  for (int i = kickAt - 1; i > kickOffAt && stoppedAt < 0; --i)
+    if (legsAtRest(r.legSpeeds[i]))
+      stoppedAt = i;
+  ASSERT_GT(stoppedAt, kickOffAt) << "the walk never stopped before the kick";
+  EXPECT_LE(kickAt - stoppedAt, 75) << "the kick's opening takes at most 1.5 s";
+
+  // Where it stopped it stands in the window, widened by 2 cm and 2 degrees
+  // as the player decides from its estimate, which lags while it walks.
+  View const stop = viewAt(stoppedAt);
+  char summary[160];
+  std::snprintf(summary, sizeof summary,
+                "stopped %.2f s after kick-off with the ball %.3f m ahead and %.3f m left, target at %.1f deg; "
+                "kick after %.2f s",
+                (stoppedAt - kickOffAt) * 0.02, stop.ahead, stop.aside, stop.target, (kickAt - kickOffAt) * 0.02);
+  SCOPED_TRACE(summary);
+  EXPECT_TRUE(inWindow(stop, 0.01, 2));
+  // The kicking foot is the one on the ball's side.
+  EXPECT_EQ(stop.aside > 0 ? -1 : 1, side);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothBuilds, PlayEndToEnd, ::testing::Values(KRASP_EXE, KRASP_EXE_ALT), e2e::buildName);

@@ -559,6 +559,27 @@ protected:
     agent.walkEngine.stepCount = steps;
     return agent.planStepsToBall();
   }
+
+  /// A short approach walked to its end right in front of the ball (less
+  /// than 0.015 left at the new step); the right foot's x there.
+  double endAnApproach()
+  {
+    EXPECT_EQ(0, plan(0.45, -0.05, 0));
+    tick();
+    double const footX = agent.getLimbPosition(Types::RFOOT).x();
+    EXPECT_EQ(1, plan(footX + 0.1 + plan().lastStepLength + 0.01, -0.05, 2));
+    EXPECT_LT(plan().remaining, 0.015);
+    return footX;
+  }
+
+  /// Whether any leg joint is commanded this cycle.
+  static bool legsCommanded()
+  {
+    bool walked = false;
+    for (int j = Types::LLEG1; j <= Types::RLEG6; ++j)
+      walked = walked || jointVelocityCommand[j] != 0;
+    return walked;
+  }
 };
 
 TEST_F(StepPlanTest, TheOpeningWalkRunsUntilTheGameIsUnderWay)
@@ -569,10 +590,7 @@ TEST_F(StepPlanTest, TheOpeningWalkRunsUntilTheGameIsUnderWay)
   EXPECT_EQ(0, agent.planStepsToBall());
   EXPECT_EQ(-1, plan().mode);
   EXPECT_FALSE(plan().made);
-  bool walked = false;
-  for (int j = Types::LLEG1; j <= Types::RLEG6; ++j)
-    walked = walked || jointVelocityCommand[j] != 0;
-  EXPECT_TRUE(walked) << "no walk cycle";
+  EXPECT_TRUE(legsCommanded()) << "no walk cycle";
   EXPECT_GT(jointVelocityCommand[Types::HEAD2], 0) << "the head is not driven toward 28 degrees";
   while (game <= 0.4)
   {
@@ -690,13 +708,7 @@ TEST_F(StepPlanTest, EachNewStepReplansFromTheSupportFootAndMovesTheCursor)
 
 TEST_F(StepPlanTest, NearTheBallTheLegsStopAndThePlanEnds)
 {
-  ASSERT_EQ(0, plan(0.45, -0.05, 0));
-  tick();
-  // A new step with the ball right in front of the right foot: less than
-  // 0.015 is left.
-  double const footX = agent.getLimbPosition(Types::RFOOT).x();
-  EXPECT_EQ(1, plan(footX + 0.1 + plan().lastStepLength + 0.01, -0.05, 2));
-  EXPECT_LT(plan().remaining, 0.015);
+  double const footX = endAnApproach();
   for (int j = Types::LLEG1; j <= Types::RLEG6; ++j)
     EXPECT_EQ(0.0, jointVelocityCommand[j]) << j;
 
@@ -728,11 +740,7 @@ TEST_F(StepPlanTest, AJumpOfTheGameTimeDropsThePlan)
 TEST_F(StepPlanTest, AFreshApproachAfterAnEndedOneWalksItsOwnDistance)
 {
   // One approach ends near the ball.
-  ASSERT_EQ(0, plan(0.45, -0.05, 0));
-  tick();
-  double const footX = agent.getLimbPosition(Types::RFOOT).x();
-  ASSERT_EQ(1, plan(footX + 0.1 + plan().lastStepLength + 0.01, -0.05, 2));
-  ASSERT_LT(plan().remaining, 0.015);
+  endAnApproach();
 
   // Long after, the ball 1 m beyond the stop point: a new approach.
   game += 10.5;
@@ -740,10 +748,7 @@ TEST_F(StepPlanTest, AFreshApproachAfterAnEndedOneWalksItsOwnDistance)
   EXPECT_EQ(0, plan(1.1, -0.05, 2));
   EXPECT_EQ(15u, plan().steps.size());
   EXPECT_NEAR(1.0, plan().remaining, 1e-9);
-  bool walked = false;
-  for (int j = Types::LLEG1; j <= Types::RLEG6; ++j)
-    walked = walked || jointVelocityCommand[j] != 0;
-  EXPECT_TRUE(walked) << "the legs were stopped";
+  EXPECT_TRUE(legsCommanded()) << "the legs were stopped";
 }
 
 } // namespace
