@@ -136,8 +136,9 @@ void Recognition::hearTeamMessageTexts(std::vector<std::string> const &texts, do
     heardPositions[i].x() = m.x();
     heardPositions[i].y() = m.y();
     // A time of saying ahead of the game time (a teammate's clock, or a
-    // forged text) would never age: it counts as said now.
-    heardTimes[i] = std::min(said, gameTime);
+    // forged text) would never age: it counts as said now. A game time
+    // below 0 (a broken game state) leaves no time a message can carry.
+    heardTimes[i] = std::max(0.0, std::min(said, gameTime));
   }
 }
 

@@ -171,16 +171,22 @@ TEST_F(HearingTest, StaleForeignOrOwnMessagesChangeNothing)
 
 TEST_F(HearingTest, FreshnessBoundAndTimesAhead)
 {
+  // Said at 12.5 s. A text dated ahead counts as said when it was heard,
+  // and never before 0, the earliest time a message can carry.
   struct Case
   {
     double gameTime;
     bool taken;
-  } const cases[] = {{12.5, true}, {12.0, true}, {12.69, true}, {12.71, false}, {notANumber, false}, {13.0, false}};
+    double stored;
+  } const cases[] = {{12.5, true, 12.5}, {12.0, true, 12.0},      {12.69, true, 12.5}, {12.71, false, 0},
+                     {13.0, false, 0},   {notANumber, false, 0}, {-5.0, true, 0},     {-HUGE_VAL, true, 0}};
   for (Case const &c : cases)
   {
     agent.ballCosts[4] = 9999.0;
+    agent.heardTimes[4] = 0;
     agent.hearTeamMessageTexts({"KR0125050125-033+025"}, c.gameTime);
     EXPECT_EQ(c.taken, agent.ballCosts[4] == 1.25) << c.gameTime;
+    EXPECT_EQ(c.stored, agent.heardTimes[4]) << c.gameTime;
   }
 }
 
