@@ -49,31 +49,29 @@ std::vector<std::string> loadMessages()
   return messages;
 }
 
-/// The message with its play mode replaced by PlayOn.
-std::string inPlay(std::string message)
+/// The message with the value after `key` (up to its closing parenthesis)
+/// replaced by `value`.
+std::string withValue(std::string message, std::string const &key, std::string const &value)
 {
-  std::string const key = "(pm ";
-  std::size_t at = message.find(key);
-  if (at == std::string::npos)
+  std::size_t const start = message.find(key);
+  if (start == std::string::npos)
     return message;
-  std::size_t end = message.find(')', at);
-  return message.replace(at + key.size(), end - at - key.size(), "PlayOn");
+  std::size_t const end = message.find(')', start);
+  return message.replace(start + key.size(), end - start - key.size(), value);
 }
+
+/// The message with its play mode replaced by PlayOn.
+std::string inPlay(std::string const &message) { return withValue(message, "(pm ", "PlayOn"); }
 
 /// The message with its clock time replaced by `now`. The replay picks
 /// messages (those with vision, or all of them over and over), so their own
 /// times jump; a clock that moves one server cycle per pass is what a
 /// player sees in play, and the clock then has no missed cycles to report.
-std::string at(std::string message, double now)
+std::string at(std::string const &message, double now)
 {
-  std::string const key = "(now ";
-  std::size_t const start = message.find(key);
-  if (start == std::string::npos)
-    return message;
-  std::size_t const end = message.find(')', start);
   char text[32];
   std::snprintf(text, sizeof text, "%.2f", now);
-  return message.replace(start + key.size(), end - start - key.size(), text);
+  return withValue(message, "(now ", text);
 }
 
 std::string frame(std::string const &payload)

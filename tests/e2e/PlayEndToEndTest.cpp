@@ -570,7 +570,7 @@ TEST_P(PlayEndToEnd, OnOurKickOffPlayer11WalksToTheBallStopsWithinItsStrongKicks
   ASSERT_GT(stoppedAt, kickOffAt) << "the walk never stopped before the kick";
   EXPECT_LE(kickAt - stoppedAt, 75) << "the kick's opening takes at most 1.5 s";
 
-  // Where it stopped it stands in the window, widened by 2 cm and 2 degrees
+  // Where it stopped it stands in the window, widened by 1 cm and 2 degrees
   // as the player decides from its estimate, which lags while it walks.
   View const stop = viewAt(stoppedAt);
   char summary[160];

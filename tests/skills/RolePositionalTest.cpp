@@ -497,8 +497,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ZoneCase{V3(-11.5, 0, 0), -12, 1.9, -12, -1.9},   // -11.5 is not below 3.5 - L/2
                     ZoneCase{V3(0, 8, 0), 1.5, 6.5, -0.5, 6.1},       // midfield
                     ZoneCase{V3(0, -8, 0), -0.5, -6.1, 1.5, -6.5},
-                    ZoneCase{V3(0, 7.5, 0), -0.5, 9.4, -0.5, 5.6}),
-                         testsupport::PrintedName());  // 7.5 is not in the band
+                    ZoneCase{V3(0, 7.5, 0), -0.5, 9.4, -0.5, 5.6}),  // 7.5 is not in the band
+                         testsupport::PrintedName());
 
 TEST_F(PositionalRole, OpenPlayBeforeAnyPlayModeIsKnown)
 {
